@@ -1,0 +1,10 @@
+# Sanitizer builds: -DLANSEEKER_SANITIZE=address (ASan+UBSan) or thread (TSan).
+if(LANSEEKER_SANITIZE STREQUAL "address")
+    add_compile_options(-fsanitize=address,undefined -fno-omit-frame-pointer -fno-sanitize-recover=undefined)
+    add_link_options(-fsanitize=address,undefined)
+elseif(LANSEEKER_SANITIZE STREQUAL "thread")
+    add_compile_options(-fsanitize=thread -fno-omit-frame-pointer)
+    add_link_options(-fsanitize=thread)
+elseif(NOT LANSEEKER_SANITIZE STREQUAL "")
+    message(FATAL_ERROR "LANSEEKER_SANITIZE must be empty, 'address' or 'thread'")
+endif()

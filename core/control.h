@@ -1,0 +1,91 @@
+// The control core: message queue with its worker and tick threads, dispatch of captured
+// replies, the reply wait, the per-device envelope mode and the device table.
+#pragma once
+
+#include "protocol/msg_header.h"
+#include "protocol/records.h"
+
+#include <condition_variable>
+#include <cstdint>
+#include <functional>
+#include <map>
+#include <mutex>
+#include <string>
+#include <thread>
+#include <unordered_map>
+
+inline constexpr std::uint32_t CTRL_MSG_TICK = 0x10000;
+inline constexpr std::uint32_t CTRL_MSG_PACKET = 0x20000;
+
+// One queued message; the queue owns the node and its payload.
+struct CTRL_MSG_T {
+    std::uint32_t nCode;
+    std::uint32_t wParam;
+    std::uint32_t lParam;
+    std::uint8_t* pData; // allocated with new[]
+    CTRL_MSG_T* pNext;
+};
+
+// MAC text -> 1 when the device's latest DiscoverAck carried the IV prefix, else 0.
+extern std::map<std::u16string, int>& g_mapEnvelopeMode;
+
+class CControl final {
+public:
+    static CControl* GetInstance();
+
+    CControl(const CControl&) = delete;
+    CControl& operator=(const CControl&) = delete;
+
+    // Queue. pData must come from new[] (or be null); the queue owns it from here on.
+    void PostCtrlMsg(std::uint32_t nCode, std::uint8_t* pData);
+    int OnCtrlMsg(std::uint32_t nCode, std::uint32_t wParam, std::uint32_t lParam, std::uint8_t* pData);
+    static void CtrlMsgThread(CControl* control);
+    static void CtrlTimerThread(CControl* control);
+    // Starts the tick thread, then the worker thread, and keeps both (they are never stopped).
+    void StartThreads();
+
+    // Dispatch of one captured payload.
+    int OnSocketMsg(MAC_PACKET_T* packet);
+
+    // Reply wait.
+    void SetWaitMacAndCrc(const std::u16string& mac, std::uint16_t crc);
+    bool GetWaitAck(DEVICE_ACK_T* out);
+    bool GetWaitReport(REPORT_CONFIG_MSG_T* out);
+    int GetEnvelopeMode(const std::u16string& mac);
+    void SetAuthAckCallback(std::function<void(COMMON_ACK_T*)> callback);
+
+    // Device table.
+    void UpdateDevice(const DEVICE_ITEM_T* item);
+    DEVICE_ITEM_T* CopyDeviceList();
+    void ClearDeviceList();
+    // Frees a list returned by CopyDeviceList.
+    static void FreeDeviceList(DEVICE_ITEM_T* list);
+
+private:
+    CControl();
+    ~CControl() = delete;
+
+    void DeliverAck(const std::u16string& senderMac, const DEVICE_ACK_T& ack);
+
+    std::mutex m_lock;
+    std::thread* m_pWorkerThread = nullptr;
+    std::thread* m_pTickThread = nullptr;
+    CTRL_MSG_T* m_pQueueHead = nullptr;
+    CTRL_MSG_T* m_pQueueTail = nullptr;
+    // Manual-reset event: set on every post, reset by the worker once the queue is empty.
+    bool m_bQueueEvent = true;
+    std::condition_variable m_queueEvent;
+
+    std::uint16_t m_nWaitCrc = 0;
+    int m_bReportPending = 1;
+    int m_bAckPending = 1;
+    DEVICE_ACK_T* m_pAck = nullptr;
+    REPORT_CONFIG_MSG_T* m_pReport = nullptr;
+    std::u16string m_strWaitMac;
+    std::function<void(COMMON_ACK_T*)> m_authAckCallback;
+
+    DEVICE_ITEM_T* m_pDeviceHead = nullptr;
+    DEVICE_ITEM_T* m_pDeviceTail = nullptr;
+    // Index by the exact szMAC text, so a refresh does not walk the list.
+    std::unordered_map<std::u16string, DEVICE_ITEM_T*> m_deviceIndex;
+};

@@ -1,0 +1,41 @@
+// Diagnostics: one UTF-16 datagram per line to the local log receiver on 127.0.0.1:106.
+#pragma once
+
+#include <cstddef>
+#include <cstdint>
+#include <string>
+#include <string_view>
+#include <vector>
+
+inline constexpr std::uint16_t kLogMagic = 0xBFBE; // bytes BE BF on the wire
+inline constexpr std::uint16_t kLogLevelDebug = 7;
+inline constexpr std::uint16_t kLogLevelInfo = 6;
+inline constexpr std::uint16_t kLogLevelError = 3;
+inline constexpr std::size_t kLogAppUnits = 16;
+inline constexpr std::size_t kLogMaxTextUnits = 511;
+inline constexpr std::size_t kLogHeaderSize = 36;
+inline constexpr char16_t kLogAppName[] = u"LanSeeker";
+
+// The datagram layout (all fields little-endian); only the first 36 + 2n bytes are sent.
+struct LOG_PACKET_T {
+    std::uint16_t magic;
+    std::uint16_t level;
+    char16_t szApp[kLogAppUnits];
+    char16_t szText[kLogMaxTextUnits];
+};
+
+// Printf-style; %s takes a const char16_t*. Lines longer than 511 units are cut.
+void LogDebug(const char16_t* format, ...);
+void LogInfo(const char16_t* format, ...);
+void LogError(const char16_t* format, ...);
+
+// The datagram bytes of one line; shared by the sink and the receivers' tests.
+std::vector<std::uint8_t> EncodeLogDatagram(std::uint16_t level, std::u16string_view text);
+
+struct DecodedLogLine {
+    std::uint16_t level = 0;
+    std::u16string app;
+    std::u16string text;
+};
+// Decodes a received datagram; false with a reason for a malformed one.
+bool DecodeLogDatagram(const std::uint8_t* data, std::size_t length, DecodedLogLine& out, std::string& error);

@@ -1,0 +1,33 @@
+// The loopback UDP sender of the log: bound to 127.0.0.1 on the first free port of 122..137,
+// sending every datagram to 127.0.0.1:106.
+#pragma once
+
+#include "transport/comm_base.h"
+
+#include <atomic>
+#include <cstdint>
+
+inline constexpr std::uint16_t kLogReceiverPort = 106;
+inline constexpr std::uint16_t kLogFirstLocalPort = 122;
+inline constexpr std::uint16_t kLogLastLocalPort = 137;
+
+class CCommUdp final : public CCommBase {
+public:
+    CCommUdp() = default;
+    ~CCommUdp() override;
+
+    // Creates and binds the socket. On failure reports through the fatal-error hook and exits 0.
+    int Init() override;
+    int Recv(char* buffer, int length) override;
+    // One datagram to 127.0.0.1:106; `length` when sent whole, -1 otherwise.
+    int Send(const char* buffer, int length) override;
+    int Close() override;
+
+    int Handle() const { return m_socket.load(); }
+    // Where datagrams go; tests point it at a port of their own.
+    void SetDestinationPort(std::uint16_t port) { m_destinationPort = port; }
+
+private:
+    std::atomic<int> m_socket{-1};
+    std::uint16_t m_destinationPort = kLogReceiverPort;
+};
