@@ -1,0 +1,49 @@
+// The report list of the main window: fixed-height rows, fixed column widths, centred cell texts
+// shortened with "...", full-row single selection that stays visible without the focus.
+#pragma once
+
+#include <QTableView>
+
+#include <string>
+
+class CStringTableModel;
+
+class CMyListCtrl : public QTableView
+{
+    Q_OBJECT
+public:
+    explicit CMyListCtrl(QWidget* parent = nullptr);
+
+    int InsertColumn(int column, const std::u16string& heading, int width);
+    int InsertItem(int row, const std::u16string& text);
+    int AppendItem(const std::u16string& text) { return InsertItem(GetItemCount(), text); }
+    bool SetItemText(int row, int column, const std::u16string& text);
+    std::u16string GetItemText(int row, int column) const;
+    int GetItemCount() const;
+    int GetColumnCount() const;
+    bool DeleteItem(int row);
+    void DeleteAllItems();
+
+    // Group many changes into one repaint: BeginUpdate, any number of Insert/Set calls, EndUpdate.
+    void BeginUpdate();
+    void EndUpdate();
+
+    // -1 when no row is selected.
+    int GetSelectedRow() const;
+    void SelectRow(int row);
+
+    // Rows become exactly 45 pixels high, whatever the font.
+    void SetRowHeight();
+    int m_nRowHeight = 0;
+
+    // A selected row keeps its highlight while the list has no focus (on by default).
+    bool m_bShowSelectionAlways = true;
+
+    CStringTableModel* Model() const { return m_pModel; }
+
+signals:
+    void rowClicked(int row);
+
+private:
+    CStringTableModel* m_pModel;
+};
