@@ -25,9 +25,10 @@ public:
 
     int Handle() const { return m_socket.load(); }
     // Where datagrams go; tests point it at a port of their own.
-    void SetDestinationPort(std::uint16_t port) { m_destinationPort = port; }
+    void SetDestinationPort(std::uint16_t port) { m_destinationPort.store(port); }
 
 private:
     std::atomic<int> m_socket{-1};
-    std::uint16_t m_destinationPort = kLogReceiverPort;
+    // Atomic because loggers on other threads read it while a test may repoint it.
+    std::atomic<std::uint16_t> m_destinationPort{kLogReceiverPort};
 };

@@ -1,0 +1,91 @@
+// The control core's instance, its message queue and the worker and tick threads.
+#include "core/control.h"
+
+#include <chrono>
+#include <new>
+
+namespace {
+constexpr std::uint32_t kCodeKindMask = 0xFFFF0000;
+constexpr auto kTickPeriod = std::chrono::milliseconds(1000);
+} // namespace
+
+CControl* CControl::GetInstance()
+{
+    // A function-local static is initialised once even when two threads race for it.
+    static CControl* const instance = new CControl();
+    return instance;
+}
+
+CControl::CControl()
+    : m_pAck(new DEVICE_ACK_T{})
+    , m_pReport(new REPORT_CONFIG_MSG_T{})
+{
+}
+
+void CControl::PostCtrlMsg(std::uint32_t nCode, std::uint8_t* pData)
+{
+    auto* node = new (std::nothrow) CTRL_MSG_T{nCode, 0, 0, pData, nullptr};
+    if (node == nullptr) {
+        // The queue owns pData from the call on, so a message that cannot be queued still frees it.
+        delete[] pData;
+        return;
+    }
+    {
+        std::lock_guard lock(m_lock);
+        if (m_pQueueTail == nullptr)
+            m_pQueueHead = node;
+        else
+            m_pQueueTail->pNext = node;
+        m_pQueueTail = node;
+        m_bQueueEvent = true;
+    }
+    m_queueEvent.notify_one();
+}
+
+int CControl::OnCtrlMsg(std::uint32_t nCode, std::uint32_t /*wParam*/, std::uint32_t /*lParam*/, std::uint8_t* pData)
+{
+    if ((nCode & kCodeKindMask) == CTRL_MSG_PACKET)
+        OnSocketMsg(reinterpret_cast<MAC_PACKET_T*>(pData));
+    return 0;
+}
+
+void CControl::CtrlMsgThread(CControl* control)
+{
+    std::unique_lock lock(control->m_lock);
+    for (;;) {
+        control->m_queueEvent.wait(lock, [control] { return control->m_bQueueEvent; });
+        // Drain everything, including what is posted while a handler runs, before the event
+        // is reset under the same lock the producers set it under: no wake-up is lost.
+        while (CTRL_MSG_T* node = control->m_pQueueHead) {
+            control->m_pQueueHead = node->pNext;
+            if (control->m_pQueueHead == nullptr)
+                control->m_pQueueTail = nullptr;
+            lock.unlock();
+            control->OnCtrlMsg(node->nCode, node->wParam, node->lParam, node->pData);
+            delete[] node->pData;
+            delete node;
+            lock.lock();
+        }
+        control->m_bQueueEvent = false;
+    }
+}
+
+void CControl::CtrlTimerThread(CControl* control)
+{
+    for (;;) {
+        control->PostCtrlMsg(CTRL_MSG_TICK, nullptr);
+        std::this_thread::sleep_for(kTickPeriod);
+    }
+}
+
+void CControl::StartThreads()
+{
+    std::lock_guard lock(m_lock);
+    if (m_pTickThread != nullptr)
+        return;
+    // The threads run until the process ends; they are kept but never joined.
+    m_pTickThread = new std::thread(CtrlTimerThread, this);
+    m_pTickThread->detach();
+    m_pWorkerThread = new std::thread(CtrlMsgThread, this);
+    m_pWorkerThread->detach();
+}

@@ -1,0 +1,29 @@
+// The executable's directory and the paths of the files delivered beside it.
+#include "core/program_paths.h"
+
+#include "core/wide_text.h"
+
+#include <unistd.h>
+
+#include <climits>
+
+std::u16string GetModuleDir()
+{
+    char path[PATH_MAX];
+    const ssize_t length = ::readlink("/proc/self/exe", path, sizeof path);
+    if (length <= 0 || static_cast<std::size_t>(length) >= sizeof path)
+        return {};
+    const std::string_view full(path, static_cast<std::size_t>(length));
+    const std::size_t slash = full.rfind('/');
+    if (slash == std::string_view::npos)
+        return {};
+    return Utf8ToUtf16Lossy(full.substr(0, slash));
+}
+
+std::u16string GetModulePath(std::u16string_view rel)
+{
+    std::u16string path = GetModuleDir();
+    path += u'/';
+    path += rel;
+    return path;
+}
