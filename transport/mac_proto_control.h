@@ -2,11 +2,12 @@
 #pragma once
 
 #include "protocol/msg_header.h"
+#include "transport/frame_builder.h"
 
+#include <atomic>
 #include <cstddef>
 #include <cstdint>
 #include <list>
-#include <mutex>
 
 struct pcap;
 typedef struct pcap pcap_t;
@@ -16,8 +17,8 @@ struct MAC_ADAPTER_T {
     char16_t szName[256];
     char16_t szIP[16];
     std::uint8_t mac[6];
-    pcap_t* hCapture;     // the capture of this adapter
-    pcap_t* hSend;        // a second handle for sending, so the two threads never share one
+    pcap_t* hCapture; // the capture of this adapter, read only by its receive thread
+    pcap_t* hSend;    // a second handle on the same device for sending, so no handle is shared by two threads
 };
 
 class CMacProtoControl {
@@ -28,7 +29,8 @@ public:
     // Lists the adapters, opens each for capture with "port 8500" and starts one receive thread
     // each. Returns 0 when at least one thread runs; otherwise PromptInstallNpcap (no return).
     int Init();
-    // Builds the frame around packet->data and injects it on the adapter; 0 when accepted.
+    // Builds the frame around packet->data and injects it on the adapter; 0 when accepted,
+    // -1 for a missing argument, an adapter without handles, an oversize payload or a refusal.
     int Send(const MAC_PACKET_T* packet, MAC_ADAPTER_T* adapter);
     // Sends the packet once on every adapter, in list order, ignoring the results.
     void SendToAll(const MAC_PACKET_T* packet);
@@ -37,16 +39,26 @@ public:
 
 private:
     CMacProtoControl() = default;
+    IpIdCounter m_ipIdentification;
 };
 
+// Receives until the process ends; one per opened adapter.
 void MacProtoRecvThread(pcap_t* capture);
+// One read of the capture: 1 when a frame was handled, 0 on the read time-out, -1 on an error
+// (pcap_geterr tells which).
+int ReceiveOneFrame(pcap_t* capture);
+// Decodes one captured frame, logs it and posts its payload to the control core when it
+// carries the message magic.
+void HandleCapturedFrame(const std::uint8_t* frame, std::size_t length);
 [[noreturn]] void PromptInstallNpcap();
 
-// RFC 1071 checksum over `length` bytes taken in memory order.
-std::uint16_t InternetChecksum(const void* buffer, std::size_t length);
+// What the receive path has seen since start, for diagnostics and the benchmarks.
+struct CaptureCounters {
+    std::atomic<std::uint64_t> frames{0};  // every frame read
+    std::atomic<std::uint64_t> dropped{0}; // malformed, too short or too large
+    std::atomic<std::uint64_t> posted{0};  // payloads handed to the control core
+};
+CaptureCounters& GetCaptureCounters();
 
-inline constexpr std::size_t kEthernetHeaderSize = 14;
-inline constexpr std::size_t kIpv4HeaderSize = 20;
-inline constexpr std::size_t kUdpHeaderSize = 8;
-inline constexpr std::size_t kFrameHeadersSize = kEthernetHeaderSize + kIpv4HeaderSize + kUdpHeaderSize;
-inline constexpr std::size_t kMaxFramePayload = 1472;
+// The installer run when no adapter can be opened, relative to the executable's folder.
+inline constexpr char16_t kCaptureInstallerPath[] = u"Tools-Install/grant-capture.sh";

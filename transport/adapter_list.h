@@ -1,0 +1,17 @@
+// The computer's network interfaces with their first IPv4 address and hardware address.
+#pragma once
+
+#include <cstdint>
+#include <string>
+#include <vector>
+
+struct InterfaceInfo {
+    std::string name;
+    bool up = false;
+    bool loopback = false;
+    std::string ipv4; // dotted text of the first IPv4 address; empty when there is none
+    std::uint8_t mac[6] = {};
+};
+
+// Every interface in the order the system lists it, each once.
+std::vector<InterfaceInfo> ListInterfaces();

@@ -1,0 +1,276 @@
+// The capture transport: adapters, capture handles, receive threads and the raw frame sender.
+#include "transport/mac_proto_control.h"
+
+#include "core/control.h"
+#include "core/log.h"
+#include "core/message_hook.h"
+#include "core/program_paths.h"
+#include "core/wide_text.h"
+#include "transport/adapter_list.h"
+#include "transport/frame_decoder.h"
+#include "transport/pcap_open.h"
+
+#include <pcap/pcap.h>
+
+#include <chrono>
+#include <cstdlib>
+#include <cstring>
+#include <mutex>
+#include <new>
+#include <string>
+#include <thread>
+
+namespace {
+
+constexpr char16_t kInitName[] = u"CMacProtoControl::Init";
+constexpr char16_t kRecvName[] = u"MacProtoRecvThread";
+constexpr char16_t kCaptureFilter[] = u"port 8500";
+// After a read error the handle is retried at this pace: an interface that went down may come
+// back, and nobody could restart the thread, so it keeps going without spinning.
+constexpr auto kErrorRetryDelay = std::chrono::milliseconds(100);
+
+// Serialises the send handles; senders are rare and may come from more than one thread.
+std::mutex g_sendLock;
+
+// Dotted text without any heap work: the receive path runs it for every frame.
+void FormatIpv4(const Ipv4Address& address, char16_t (&out)[16])
+{
+    std::size_t pos = 0;
+    for (std::size_t i = 0; i < address.size(); ++i) {
+        if (i)
+            out[pos++] = u'.';
+        const unsigned value = address[i];
+        if (value >= 100)
+            out[pos++] = static_cast<char16_t>(u'0' + value / 100);
+        if (value >= 10)
+            out[pos++] = static_cast<char16_t>(u'0' + value / 10 % 10);
+        out[pos++] = static_cast<char16_t>(u'0' + value % 10);
+    }
+    out[pos] = 0;
+}
+
+std::u16string DeviceLabel(const pcap_if_t* device)
+{
+    return Utf8ToUtf16Lossy(device->description ? device->description : device->name);
+}
+
+// Single quotes keep a folder name with blanks in one shell word.
+std::u16string ShellQuoted(std::u16string_view text)
+{
+    std::u16string quoted = u"'";
+    for (char16_t c : text) {
+        if (c == u'\'')
+            quoted += u"'\\''";
+        else
+            quoted += c;
+    }
+    quoted += u'\'';
+    return quoted;
+}
+
+MAC_ADAPTER_T* FindAdapter(std::list<MAC_ADAPTER_T*>& adapters, std::u16string_view deviceName)
+{
+    for (MAC_ADAPTER_T* adapter : adapters) {
+        if (FieldView(adapter->szName) == deviceName)
+            return adapter;
+    }
+    return nullptr;
+}
+
+} // namespace
+
+CMacProtoControl* CMacProtoControl::GetInstance()
+{
+    static CMacProtoControl* instance = new CMacProtoControl();
+    return instance;
+}
+
+CMacProtoControl::~CMacProtoControl()
+{
+    m_listAdapters.clear();
+}
+
+int CMacProtoControl::Init()
+{
+    for (const InterfaceInfo& info : ListInterfaces()) {
+        if (info.loopback)
+            continue;
+        const std::u16string name = Utf8ToUtf16Lossy(info.name);
+        const std::u16string ip = info.up && !info.ipv4.empty() ? AsciiToUtf16(info.ipv4) : u"0.0.0.0";
+        const std::u16string mac = MacBytesToText(info.mac);
+        LogInfo(u"%s: Find Adapter Name=%s, IP=%s, MAC=%s", kInitName, name.c_str(), ip.c_str(), mac.c_str());
+        if (ip == u"0.0.0.0")
+            continue;
+        auto* adapter = new MAC_ADAPTER_T{};
+        CopyTextIfFits(adapter->szName, name);
+        CopyTextIfFits(adapter->szIP, ip);
+        std::memcpy(adapter->mac, info.mac, 6);
+        m_listAdapters.push_back(adapter);
+    }
+
+    char errorText[PCAP_ERRBUF_SIZE] = {};
+    pcap_if_t* devices = nullptr;
+    if (pcap_findalldevs(&devices, errorText) != 0) {
+        LogError(u"%s: pcap_findalldevs failed.[%s]", kInitName, Utf8ToUtf16Lossy(errorText).c_str());
+        PromptInstallNpcap();
+    }
+    if (!devices)
+        PromptInstallNpcap();
+
+    int running = 0;
+    for (const pcap_if_t* device = devices; device; device = device->next) {
+        const std::u16string deviceName = Utf8ToUtf16Lossy(device->name);
+        const std::u16string label = DeviceLabel(device);
+        LogInfo(u"%s: Find Device Name=%s, Description=%s", kInitName, deviceName.c_str(),
+            Utf8ToUtf16Lossy(device->description ? device->description : "").c_str());
+        // Exact names: a substring test would hand eth1's capture to eth10.
+        MAC_ADAPTER_T* adapter = FindAdapter(m_listAdapters, deviceName);
+        if (!adapter)
+            continue;
+        LogInfo(u"%s: Adding Adapter Name=%s, IP=%s", kInitName, adapter->szName, adapter->szIP);
+
+        pcap_t* capture = OpenCaptureHandle(device->name, errorText);
+        if (!capture) {
+            LogError(u"%s: pcap_open_live(%s) failed.", kInitName, label.c_str());
+            LogError(u"%s: %s", kInitName, Utf8ToUtf16Lossy(errorText).c_str());
+            PromptInstallNpcap();
+        }
+        adapter->hCapture = capture;
+        adapter->hSend = OpenSendHandle(device->name, errorText);
+        if (!adapter->hSend)
+            LogError(u"%s: no send handle on %s: %s", kInitName, label.c_str(), Utf8ToUtf16Lossy(errorText).c_str());
+
+        if (pcap_datalink(capture) != DLT_EN10MB) {
+            LogError(u"%s: pcap_datalink(%s) failed.", kInitName, label.c_str());
+            continue;
+        }
+        if (!InstallCaptureFilter(capture, Utf16ToUtf8(kCaptureFilter).c_str(), errorText)) {
+            LogError(u"%s: pcap_compile(%s) failed.", kInitName, label.c_str());
+            LogError(u"%s: %s", kInitName, Utf8ToUtf16Lossy(errorText).c_str());
+            continue;
+        }
+        ++running;
+        std::thread(MacProtoRecvThread, capture).detach();
+    }
+    pcap_freealldevs(devices);
+    if (running == 0)
+        PromptInstallNpcap();
+    return 0;
+}
+
+int CMacProtoControl::Send(const MAC_PACKET_T* packet, MAC_ADAPTER_T* adapter)
+{
+    if (!packet || !adapter || !adapter->hCapture || !adapter->hSend)
+        return -1;
+    if (packet->nLen > kMaxFramePayload) {
+        LogError(u"CMacProtoControl::Send: a payload of %u bytes does not fit one frame.", packet->nLen);
+        return -1;
+    }
+    FrameAddresses addresses{};
+    std::memcpy(addresses.dstMac, packet->mac, 6);
+    std::memcpy(addresses.srcMac, adapter->mac, 6);
+    addresses.srcIp = ParseIpv4Text(FieldView(adapter->szIP));
+    addresses.dstIp = ParseIpv4Text(FieldView(packet->szIP));
+    addresses.srcPort = kSourcePort;
+    addresses.dstPort = static_cast<std::uint16_t>(packet->nPort & 0xFFFF);
+
+    std::uint8_t frame[kMaxFrameSize];
+    const int length = BuildUdpFrame(addresses, m_ipIdentification.Take(), packet->data, packet->nLen, frame, sizeof frame);
+    if (length < 0)
+        return -1;
+    int sent = 0;
+    {
+        std::lock_guard lock(g_sendLock);
+        sent = pcap_sendpacket(adapter->hSend, frame, length);
+    }
+    if (sent != 0)
+        return -1;
+    LogInfo(u"%s: send succeeded.", u"CMacProtoControl::Send");
+    return 0;
+}
+
+void CMacProtoControl::SendToAll(const MAC_PACKET_T* packet)
+{
+    for (MAC_ADAPTER_T* adapter : m_listAdapters)
+        Send(packet, adapter);
+}
+
+CaptureCounters& GetCaptureCounters()
+{
+    static CaptureCounters counters;
+    return counters;
+}
+
+void HandleCapturedFrame(const std::uint8_t* frame, std::size_t length)
+{
+    CaptureCounters& counters = GetCaptureCounters();
+    counters.frames.fetch_add(1, std::memory_order_relaxed);
+    DecodedFrame decoded;
+    const FrameVerdict verdict = DecodeFrame(frame, length, kPacketDataSize, decoded);
+    if (verdict != FrameVerdict::Ok) {
+        counters.dropped.fetch_add(1, std::memory_order_relaxed);
+        if (verdict == FrameVerdict::TooShort)
+            LogError(u"%s failed: too short length.", kRecvName);
+        else
+            LogError(u"%s: dropped a frame of %u bytes: %s.", kRecvName, static_cast<unsigned>(length),
+                FrameVerdictText(verdict));
+        return;
+    }
+    char16_t ipText[16];
+    FormatIpv4(decoded.srcIp, ipText);
+    const std::uint8_t* mac = decoded.srcMac;
+    LogInfo(u"%s:Recv Multicast/UDP from(%s:%d,MAC:%02X%02X%02X%02X%02X%02X) %d bytes", kRecvName, ipText,
+        int{decoded.srcPort}, mac[0], mac[1], mac[2], mac[3], mac[4], mac[5], static_cast<int>(decoded.payloadLength));
+    if (decoded.payloadLength < 2 || decoded.payload[0] != kHeaderMagic0 || decoded.payload[1] != kHeaderMagic1)
+        return;
+
+    // The one allocation per frame: the record the queue owns from here on.
+    auto* bytes = new std::uint8_t[sizeof(MAC_PACKET_T)];
+    auto* packet = new (bytes) MAC_PACKET_T{};
+    std::memcpy(packet->szIP, ipText, sizeof ipText);
+    std::memcpy(packet->mac, decoded.srcMac, 6);
+    packet->nPort = decoded.srcPort;
+    packet->nLen = static_cast<std::uint32_t>(decoded.payloadLength);
+    std::memcpy(packet->data, decoded.payload, decoded.payloadLength);
+    counters.posted.fetch_add(1, std::memory_order_relaxed);
+    CControl::GetInstance()->PostCtrlMsg(CTRL_MSG_PACKET, bytes);
+}
+
+int ReceiveOneFrame(pcap_t* capture)
+{
+    pcap_pkthdr* header = nullptr;
+    const std::uint8_t* frame = nullptr;
+    const int result = pcap_next_ex(capture, &header, &frame);
+    if (result == 1) {
+        HandleCapturedFrame(frame, header->caplen);
+        return 1;
+    }
+    return result == 0 ? 0 : -1;
+}
+
+void MacProtoRecvThread(pcap_t* capture)
+{
+    bool failing = false;
+    for (;;) {
+        const int result = ReceiveOneFrame(capture);
+        if (result >= 0) {
+            if (failing && result == 1) {
+                LogInfo(u"%s: receiving again.", kRecvName);
+                failing = false;
+            }
+            continue;
+        }
+        // One line per run of errors, not one per retry.
+        if (!failing)
+            LogError(u"%s: pcap_next_ex failed.[%s]", kRecvName, Utf8ToUtf16Lossy(pcap_geterr(capture)).c_str());
+        failing = true;
+        std::this_thread::sleep_for(kErrorRetryDelay);
+    }
+}
+
+void PromptInstallNpcap()
+{
+    ShowEngineMessage(u"No network adapter detected, please install npcap firstly.", u"LanSeeker", kMsgTypeOk);
+    CmdOperate(ShellQuoted(GetModulePath(kCaptureInstallerPath)));
+    std::exit(0);
+}

@@ -1,0 +1,22 @@
+// Opening libpcap handles the way the capture transport and the device simulator need them.
+#pragma once
+
+#include <cstddef>
+
+struct pcap;
+typedef struct pcap pcap_t;
+
+inline constexpr int kCaptureSnapshotLength = 65536;
+inline constexpr int kCaptureTimeoutMs = 1;
+// A burst of thousands of replies must fit the kernel ring while the reader catches up;
+// libpcap's default of 2 MiB holds only a few thousand.
+inline constexpr int kCaptureBufferBytes = 16 * 1024 * 1024;
+
+// A promiscuous capture (snapshot 65536, 1 ms read time-out) that sees only frames arriving at
+// the device, not the ones sent from this host. Null with the reason in `errorText` (which has
+// PCAP_ERRBUF_SIZE bytes).
+pcap_t* OpenCaptureHandle(const char* device, char* errorText);
+// A handle used only to inject frames: its filter accepts nothing, so it never queues any.
+pcap_t* OpenSendHandle(const char* device, char* errorText);
+// Compiles and installs `filter`; false with the reason in `errorText`.
+bool InstallCaptureFilter(pcap_t* handle, const char* filter, char* errorText);
