@@ -1,0 +1,38 @@
+// The image check button.
+#include "controls/check_button.h"
+
+#include "controls/button_face.h"
+#include "controls/ui_image.h"
+
+#include <QMouseEvent>
+#include <QPainter>
+
+CCheckButton::CCheckButton(QWidget* parent)
+    : QAbstractButton(parent)
+    , m_strCheckedImage(UiImagePath(u"ButtonCheckboxOn.png"))
+    , m_strUncheckedImage(UiImagePath(u"ButtonCheckboxOff.png"))
+{
+    // Unlike the push button, the check button gets an ordinary background erase (the window
+    // colour it inherits) before its image.
+    setAutoFillBackground(true);
+}
+
+void CCheckButton::paintEvent(QPaintEvent*)
+{
+    QPainter painter(this);
+    if (m_bChecked)
+        DrawButtonFace(painter, *this, m_strCheckedImage, m_clrCheckedText, m_nTextOffset);
+    else
+        DrawButtonFace(painter, *this, m_strUncheckedImage, m_clrUncheckedText, m_nTextOffset);
+}
+
+void CCheckButton::mousePressEvent(QMouseEvent* event)
+{
+    // The state flips on the press itself, so dragging off before the release still toggles;
+    // the click notification still waits for a release over the button.
+    if (event->button() == Qt::LeftButton && isEnabled()) {
+        m_bChecked = !m_bChecked;
+        update();
+    }
+    QAbstractButton::mousePressEvent(event);
+}

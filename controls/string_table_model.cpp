@@ -1,0 +1,159 @@
+// The report list's table of texts.
+#include "controls/string_table_model.h"
+
+#include <algorithm>
+
+CStringTableModel::CStringTableModel(QObject* parent)
+    : QAbstractTableModel(parent)
+{
+}
+
+int CStringTableModel::rowCount(const QModelIndex& parent) const
+{
+    return parent.isValid() ? 0 : m_nShownRows;
+}
+
+int CStringTableModel::columnCount(const QModelIndex& parent) const
+{
+    return parent.isValid() ? 0 : static_cast<int>(m_headings.size());
+}
+
+QVariant CStringTableModel::data(const QModelIndex& index, int role) const
+{
+    if (role != Qt::DisplayRole || !index.isValid() || index.row() >= m_nShownRows ||
+        !IsCell(index.row(), index.column()))
+        return {};
+    return m_rows[static_cast<std::size_t>(index.row())][static_cast<std::size_t>(index.column())];
+}
+
+QVariant CStringTableModel::headerData(int section, Qt::Orientation orientation, int role) const
+{
+    if (role != Qt::DisplayRole || orientation != Qt::Horizontal || section < 0 || section >= m_headings.size())
+        return {};
+    return m_headings.at(section);
+}
+
+bool CStringTableModel::IsCell(int row, int column) const
+{
+    return row >= 0 && row < RowCount() && column >= 0 && column < m_headings.size();
+}
+
+int CStringTableModel::InsertColumn(int column, const QString& heading)
+{
+    FlushBatch();
+    const int at = std::clamp(column, 0, static_cast<int>(m_headings.size()));
+    beginInsertColumns(QModelIndex(), at, at);
+    m_headings.insert(at, heading);
+    for (auto& cells : m_rows)
+        cells.insert(cells.begin() + at, QString());
+    endInsertColumns();
+    return at;
+}
+
+int CStringTableModel::InsertRow(int row, const QString& text)
+{
+    const int at = std::clamp(row, 0, RowCount());
+    std::vector<QString> cells(static_cast<std::size_t>(m_headings.size()));
+    if (!cells.empty())
+        cells[0] = text;
+    const bool appendInBatch = m_nBatchDepth > 0 && at == RowCount();
+    if (appendInBatch) {
+        m_rows.push_back(std::move(cells));
+        return at;
+    }
+    // Inserting before existing rows moves them, so the views must hear of it now.
+    FlushBatch();
+    beginInsertRows(QModelIndex(), at, at);
+    m_rows.insert(m_rows.begin() + at, std::move(cells));
+    ++m_nShownRows;
+    endInsertRows();
+    return at;
+}
+
+bool CStringTableModel::SetText(int row, int column, const QString& text)
+{
+    if (!IsCell(row, column))
+        return false;
+    QString& cell = m_rows[static_cast<std::size_t>(row)][static_cast<std::size_t>(column)];
+    if (cell == text)
+        return true;
+    cell = text;
+    NoteChange(row, column);
+    return true;
+}
+
+QString CStringTableModel::Text(int row, int column) const
+{
+    if (!IsCell(row, column))
+        return {};
+    return m_rows[static_cast<std::size_t>(row)][static_cast<std::size_t>(column)];
+}
+
+bool CStringTableModel::RemoveRow(int row)
+{
+    if (row < 0 || row >= RowCount())
+        return false;
+    FlushBatch();
+    beginRemoveRows(QModelIndex(), row, row);
+    m_rows.erase(m_rows.begin() + row);
+    --m_nShownRows;
+    endRemoveRows();
+    return true;
+}
+
+void CStringTableModel::RemoveAllRows()
+{
+    beginResetModel();
+    m_rows.clear();
+    m_nShownRows = 0;
+    m_nDirtyTop = m_nDirtyBottom = m_nDirtyLeft = m_nDirtyRight = -1;
+    endResetModel();
+}
+
+void CStringTableModel::NoteChange(int row, int column)
+{
+    if (row >= m_nShownRows)
+        return; // a row appended in this batch: its insertion will announce it whole
+    if (m_nBatchDepth == 0) {
+        const QModelIndex cell = index(row, column);
+        emit dataChanged(cell, cell, {Qt::DisplayRole});
+        return;
+    }
+    if (m_nDirtyTop < 0) {
+        m_nDirtyTop = m_nDirtyBottom = row;
+        m_nDirtyLeft = m_nDirtyRight = column;
+        return;
+    }
+    m_nDirtyTop = std::min(m_nDirtyTop, row);
+    m_nDirtyBottom = std::max(m_nDirtyBottom, row);
+    m_nDirtyLeft = std::min(m_nDirtyLeft, column);
+    m_nDirtyRight = std::max(m_nDirtyRight, column);
+}
+
+void CStringTableModel::BeginBatch()
+{
+    ++m_nBatchDepth;
+}
+
+void CStringTableModel::EndBatch()
+{
+    if (m_nBatchDepth == 0)
+        return;
+    if (--m_nBatchDepth == 0)
+        FlushBatch();
+}
+
+void CStringTableModel::FlushBatch()
+{
+    if (m_nDirtyTop >= 0) {
+        const QModelIndex topLeft = index(m_nDirtyTop, m_nDirtyLeft);
+        const QModelIndex bottomRight = index(m_nDirtyBottom, m_nDirtyRight);
+        m_nDirtyTop = m_nDirtyBottom = m_nDirtyLeft = m_nDirtyRight = -1;
+        emit dataChanged(topLeft, bottomRight, {Qt::DisplayRole});
+    }
+    if (m_nShownRows < RowCount()) {
+        beginInsertRows(QModelIndex(), m_nShownRows, RowCount() - 1);
+        m_nShownRows = RowCount();
+        endInsertRows();
+    }
+}

@@ -1,0 +1,35 @@
+// The message entry point of the application.
+#include "settings/show_message_dlg.h"
+
+#include "core/message_hook.h"
+#include "settings/confirm_dlg.h"
+#include "settings/my_message_box.h"
+#include "settings/system_message_box.h"
+
+namespace {
+int RunMessageDialog(CMessageDlgBase& dialog, const std::u16string& text, const std::u16string& caption, int type)
+{
+    dialog.m_nType = type;
+    dialog.m_strText = text;
+    dialog.m_strCaption = caption;
+    return dialog.DoModal() == QDialog::Accepted ? 1 : 0;
+}
+} // namespace
+
+int ShowMessageDlg(const std::u16string& text, const std::u16string& caption, int type)
+{
+    if (type == kMsgTypeOk) {
+        CMyMessageBox box;
+        return RunMessageDialog(box, text, caption, type);
+    }
+    if (type == kMsgTypeOkCancel || type == kMsgTypeNotice) {
+        CConfirmDlg dialog;
+        return RunMessageDialog(dialog, text, caption, type);
+    }
+    return ShowSystemMessageBox(QString::fromStdU16String(text), QString::fromStdU16String(caption), type);
+}
+
+void InstallMessageDlgHook()
+{
+    SetMessageDlgHook(&ShowMessageDlg);
+}
