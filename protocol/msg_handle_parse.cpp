@@ -1,0 +1,288 @@
+// Parsers of the device replies: decrypt the body in place, parse the XML and fill the record.
+#include "protocol/msg_handle.h"
+
+#include "core/log.h"
+#include "core/wide_text.h"
+#include "protocol/cipher.h"
+
+#include <tinyxml2.h>
+
+#include <climits>
+#include <cstring>
+#include <span>
+#include <string>
+
+namespace {
+
+using tinyxml2::XMLElement;
+
+constexpr char16_t kParseDiscoverAck[] = u"CMsgHandle::ParseDiscoverAckMsg";
+constexpr char16_t kParseReportConfig[] = u"CMsgHandle::ParseReportConfigMsg";
+constexpr char16_t kParseAck[] = u"CMsgHandle::ParseAckMsg";
+constexpr char16_t kParseAuthenticateAck[] = u"CMsgHandle::ParseAuthenticateAck";
+constexpr std::size_t kMaxReportItems = 32;
+
+// CR LF and lone CR become LF, in place; returns the new length. Works segment by segment
+// between carriage returns, since the texts the devices send have one per line.
+std::size_t NormaliseLineEnds(std::uint8_t* text, std::size_t length)
+{
+    auto* cr = static_cast<std::uint8_t*>(std::memchr(text, '\r', length));
+    if (!cr)
+        return length;
+    std::uint8_t* write = cr;
+    const std::uint8_t* read = cr;
+    const std::uint8_t* const end = text + length;
+    while (read < end) {
+        // `read` is at a CR: it becomes LF, and an LF right after it is dropped.
+        *write++ = '\n';
+        ++read;
+        if (read < end && *read == '\n')
+            ++read;
+        const auto* next = static_cast<const std::uint8_t*>(std::memchr(read, '\r', static_cast<std::size_t>(end - read)));
+        const std::uint8_t* segmentEnd = next ? next : end;
+        const auto segment = static_cast<std::size_t>(segmentEnd - read);
+        std::memmove(write, read, segment);
+        write += segment;
+        read = segmentEnd;
+    }
+    if (write < end)
+        *write = 0; // the shortened text stays zero-terminated
+    return static_cast<std::size_t>(write - text);
+}
+
+// One document per thread, reused so that its node pools are allocated only once.
+tinyxml2::XMLDocument& ThreadDocument()
+{
+    thread_local tinyxml2::XMLDocument document(true, tinyxml2::PRESERVE_WHITESPACE);
+    return document;
+}
+
+// Decrypts the body if asked, parses it and returns its root element "Msg", or null after
+// logging why not. Only the `length` body bytes are looked at.
+const XMLElement* LoadMessage(const char16_t* operation, std::uint8_t* body, int length, bool decrypt,
+    std::u16string_view keyString)
+{
+    const std::size_t size = length > 0 ? static_cast<std::size_t>(length) : 0;
+    if (decrypt)
+        DecryptPayload(body, body, keyString, length); // an undecryptable body leaves an empty text
+    const void* zero = std::memchr(body, 0, size);
+    std::size_t textLength = zero ? static_cast<std::size_t>(static_cast<const std::uint8_t*>(zero) - body) : size;
+    textLength = NormaliseLineEnds(body, textLength);
+
+    tinyxml2::XMLDocument& document = ThreadDocument();
+    if (document.Parse(reinterpret_cast<const char*>(body), textLength) != tinyxml2::XML_SUCCESS) {
+        LogError(u"%s:XML LoadBuffer failed.", operation);
+        return nullptr;
+    }
+    const XMLElement* root = document.FirstChildElement();
+    if (!root) {
+        LogError(u"%s: ROOT Node is NULL", operation);
+        return nullptr;
+    }
+    if (std::strcmp(root->Name(), "Msg") != 0) {
+        LogError(u"%s: mismatched %s", operation, u"Msg");
+        return nullptr;
+    }
+    return root;
+}
+
+bool NameIs(const XMLElement* element, const char* name)
+{
+    return std::strcmp(element->Name(), name) == 0;
+}
+
+// The text of the element's first child when that child is a text node; null otherwise.
+const char* ElementText(const XMLElement* element)
+{
+    const tinyxml2::XMLNode* child = element->FirstChild();
+    const tinyxml2::XMLText* text = child ? child->ToText() : nullptr;
+    return text ? text->Value() : nullptr;
+}
+
+// Converts the element's text into `field`, cut to the field. An element without text leaves
+// the field as it is. False (logged) when the text is not valid UTF-8.
+bool CopyElementText(const char16_t* operation, const XMLElement* element, const char16_t* name,
+    std::span<char16_t> field)
+{
+    const char* text = ElementText(element);
+    if (!text)
+        return true;
+    thread_local std::u16string converted;
+    if (!Utf8ToUtf16(text, converted)) {
+        LogError(u"%s: invalid UTF-8 in %s", operation, name);
+        return false;
+    }
+    CopyTextCut(field.data(), field.size(), converted);
+    return true;
+}
+
+// The element's text read as atoi reads it: leading blanks, an optional sign, then digits up to
+// the first non-digit; 0 without digits or text. Values beyond int saturate.
+std::int32_t ElementNumber(const XMLElement* element)
+{
+    const char* p = ElementText(element);
+    if (!p)
+        return 0;
+    while (*p == ' ' || (*p >= '\t' && *p <= '\r'))
+        ++p;
+    const bool negative = *p == '-';
+    if (*p == '-' || *p == '+')
+        ++p;
+    long long value = 0;
+    for (; *p >= '0' && *p <= '9'; ++p) {
+        value = value * 10 + (*p - '0');
+        if (value > static_cast<long long>(INT_MAX) + 1)
+            value = static_cast<long long>(INT_MAX) + 1;
+    }
+    if (negative)
+        value = -value;
+    return static_cast<std::int32_t>(value > INT_MAX ? INT_MAX : value);
+}
+
+// A "Params" child that fills a text field of the record.
+template <typename Record>
+struct TextRule {
+    const char* name;
+    const char16_t* wideName;
+    std::span<char16_t> (*field)(Record&);
+};
+
+#define LANSEEKER_TEXT_RULE(Record, element, member) \
+    TextRule<Record> { element, u"" element, [](Record& r) { return std::span<char16_t>(r.member); } }
+
+// Applies the rule matching the element, if any. False only for text that is not valid UTF-8.
+template <typename Record, std::size_t N>
+bool ApplyTextRules(const char16_t* operation, const TextRule<Record> (&rules)[N], const XMLElement* element,
+    Record& record)
+{
+    for (const auto& rule : rules)
+        if (NameIs(element, rule.name))
+            return CopyElementText(operation, element, rule.wideName, rule.field(record));
+    return true;
+}
+
+const TextRule<DISCOVER_ACK_T> kDiscoverAckRules[] = {
+    LANSEEKER_TEXT_RULE(DISCOVER_ACK_T, "IP", szIP),
+    LANSEEKER_TEXT_RULE(DISCOVER_ACK_T, "MAC", szMAC),
+    LANSEEKER_TEXT_RULE(DISCOVER_ACK_T, "Model", szModel),
+    LANSEEKER_TEXT_RULE(DISCOVER_ACK_T, "DeviceID", szDeviceID),
+    LANSEEKER_TEXT_RULE(DISCOVER_ACK_T, "FW", szFW),
+    LANSEEKER_TEXT_RULE(DISCOVER_ACK_T, "Type", szType),
+    LANSEEKER_TEXT_RULE(DISCOVER_ACK_T, "Extension", szExtension),
+    LANSEEKER_TEXT_RULE(DISCOVER_ACK_T, "DeviceName", szDeviceName),
+    LANSEEKER_TEXT_RULE(DISCOVER_ACK_T, "RTSP", szRTSP),
+    LANSEEKER_TEXT_RULE(DISCOVER_ACK_T, "Flag", szFlag),
+    LANSEEKER_TEXT_RULE(DISCOVER_ACK_T, "DiscoverMethod", szDiscoverMethod),
+    LANSEEKER_TEXT_RULE(DISCOVER_ACK_T, "DeviceCode", szDeviceCode),
+};
+
+const TextRule<DEVICE_ACK_T> kAckRules[] = {
+    LANSEEKER_TEXT_RULE(DEVICE_ACK_T, "MsgID", szMsgID),
+    LANSEEKER_TEXT_RULE(DEVICE_ACK_T, "MsgCRC", szMsgCRC),
+    LANSEEKER_TEXT_RULE(DEVICE_ACK_T, "Result", szResult),
+    LANSEEKER_TEXT_RULE(DEVICE_ACK_T, "Info", szInfo),
+};
+
+const TextRule<COMMON_ACK_T> kAuthenticateAckRules[] = {
+    LANSEEKER_TEXT_RULE(COMMON_ACK_T, "UUID", szUUID),
+    LANSEEKER_TEXT_RULE(COMMON_ACK_T, "Desc", szDesc),
+};
+
+#undef LANSEEKER_TEXT_RULE
+
+} // namespace
+
+int CMsgHandle::ParseDiscoverAckMsg(std::uint8_t* body, DISCOVER_ACK_T* out, int length, int version)
+{
+    if (!body || !out)
+        return -1;
+    std::memset(out, 0, sizeof *out);
+    const XMLElement* root = LoadMessage(kParseDiscoverAck, body, length, version >= 2, kAnyDeviceKey);
+    if (!root)
+        return -1;
+    for (const XMLElement* e = root->FirstChildElement(); e; e = e->NextSiblingElement()) {
+        if (NameIs(e, "Protocal")) {
+            if (!CopyElementText(kParseDiscoverAck, e, u"Protocal", out->szProtocal))
+                return -1;
+        } else if (NameIs(e, "Params")) {
+            for (const XMLElement* p = e->FirstChildElement(); p; p = p->NextSiblingElement()) {
+                if (NameIs(p, "MsgSeq"))
+                    out->nMsgSeq = ElementNumber(p);
+                else if (!ApplyTextRules(kParseDiscoverAck, kDiscoverAckRules, p, *out))
+                    return -1;
+            }
+        }
+    }
+    return 0;
+}
+
+int CMsgHandle::ParseReportConfigMsg(std::uint8_t* body, REPORT_CONFIG_MSG_T* out, std::u16string_view keyString,
+    int length, int version)
+{
+    if (!body || !out)
+        return -1;
+    std::memset(out, 0, sizeof *out);
+    const XMLElement* root = LoadMessage(kParseReportConfig, body, length, version >= 1, keyString);
+    if (!root)
+        return -1;
+    std::size_t slot = 0;
+    for (const XMLElement* e = root->FirstChildElement(); e; e = e->NextSiblingElement()) {
+        if (NameIs(e, "Protocal")) {
+            if (!CopyElementText(kParseReportConfig, e, u"Protocal", out->szProtocal))
+                return -1;
+            LogDebug(u"pReportConfigMsg->szProtocal = %s", out->szProtocal);
+        } else if (NameIs(e, "Params")) {
+            // Items fill consecutive slots; other elements between them are skipped.
+            for (const XMLElement* p = e->FirstChildElement("Item"); p && slot < kMaxReportItems;
+                 p = p->NextSiblingElement("Item"), ++slot) {
+                if (!CopyElementText(kParseReportConfig, p, u"Item", out->module.szItem[slot]))
+                    return -1;
+                LogDebug(u"pReportConfigMsg->module.szItem[%d]=%s", static_cast<int>(slot), out->module.szItem[slot]);
+            }
+        }
+    }
+    return 0;
+}
+
+int CMsgHandle::ParseAckMsg(std::uint8_t* body, DEVICE_ACK_T* out, std::u16string_view keyString, int length,
+    int version)
+{
+    if (!body || !out)
+        return -1;
+    std::memset(out, 0, sizeof *out);
+    const std::u16string_view key = keyString.empty() ? std::u16string_view(kAnyDeviceKey) : keyString;
+    const XMLElement* root = LoadMessage(kParseAck, body, length, version >= 2, key);
+    if (!root)
+        return -1;
+    for (const XMLElement* e = root->FirstChildElement(); e; e = e->NextSiblingElement()) {
+        if (NameIs(e, "Protocal")) {
+            if (!CopyElementText(kParseAck, e, u"Protocal", out->szProtocal))
+                return -1;
+        } else if (NameIs(e, "Params")) {
+            for (const XMLElement* p = e->FirstChildElement(); p; p = p->NextSiblingElement())
+                if (!ApplyTextRules(kParseAck, kAckRules, p, *out))
+                    return -1;
+        }
+    }
+    return 0;
+}
+
+int CMsgHandle::ParseAuthenticateAck(std::uint8_t* body, COMMON_ACK_T* out, std::u16string_view keyString, int length)
+{
+    if (!body || !out)
+        return -1;
+    std::memset(out, 0, sizeof *out);
+    const std::u16string_view key = keyString.empty() ? std::u16string_view(kAnyDeviceKey) : keyString;
+    const XMLElement* root = LoadMessage(kParseAuthenticateAck, body, length, true, key);
+    if (!root)
+        return -1;
+    for (const XMLElement* e = root->FirstChildElement("Params"); e; e = e->NextSiblingElement("Params")) {
+        for (const XMLElement* p = e->FirstChildElement(); p; p = p->NextSiblingElement()) {
+            if (NameIs(p, "Result"))
+                out->nResult = ElementNumber(p);
+            else if (!ApplyTextRules(kParseAuthenticateAck, kAuthenticateAckRules, p, *out))
+                return -1;
+        }
+    }
+    return 0;
+}

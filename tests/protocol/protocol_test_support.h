@@ -1,0 +1,157 @@
+// Shared helpers of the protocol tests: fixture files, body buffers as the capture hands them
+// over, envelopes, and a receiver that collects the log lines an operation writes.
+#pragma once
+
+#include "core/comm_control.h"
+#include "core/log.h"
+#include "protocol/cipher.h"
+
+#include <arpa/inet.h>
+#include <netinet/in.h>
+#include <sys/socket.h>
+#include <unistd.h>
+
+#include <gtest/gtest.h>
+
+#include <cctype>
+#include <cstdint>
+#include <cstring>
+#include <fstream>
+#include <iterator>
+#include <ostream>
+#include <string>
+#include <vector>
+
+namespace protocol_test {
+
+using Bytes = std::vector<std::uint8_t>;
+
+inline std::string FixturePath(const std::string& name)
+{
+    return std::string(LANSEEKER_TEST_DATA) + "/protocol/" + name;
+}
+
+inline Bytes ReadFixture(const std::string& name)
+{
+    std::ifstream in(FixturePath(name), std::ios::binary);
+    EXPECT_TRUE(in.good()) << FixturePath(name);
+    return {std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
+}
+
+// A fixture of hexadecimal digits; white space between them is ignored.
+inline Bytes ReadHexFixture(const std::string& name)
+{
+    const Bytes text = ReadFixture(name);
+    std::string digits;
+    for (const std::uint8_t c : text)
+        if (std::isxdigit(c))
+            digits.push_back(static_cast<char>(c));
+    Bytes out;
+    for (std::size_t i = 0; i + 1 < digits.size(); i += 2)
+        out.push_back(static_cast<std::uint8_t>(std::stoi(digits.substr(i, 2), nullptr, 16)));
+    return out;
+}
+
+inline Bytes ToBytes(const std::string& text)
+{
+    return {text.begin(), text.end()};
+}
+
+inline std::string ToString(const Bytes& bytes)
+{
+    return {bytes.begin(), bytes.end()};
+}
+
+// The envelope of `text` made by the engine's cipher.
+inline Bytes Envelope(const std::string& text, std::u16string_view key, bool withIv)
+{
+    Bytes buffer(text.size() + 64, 0);
+    std::memcpy(buffer.data(), text.data(), text.size());
+    int length = 0;
+    EXPECT_EQ(EncryptPayload(buffer.data(), buffer.data(), key, &length, withIv), 0);
+    buffer.resize(static_cast<std::size_t>(length));
+    return buffer;
+}
+
+// A received body: exactly the body bytes and the one zero byte the capture record provides
+// after them, so a sanitizer build catches any read further on.
+class Body {
+public:
+    explicit Body(const Bytes& bytes) : m_bytes(bytes) { m_bytes.push_back(0); }
+    std::uint8_t* Data() { return m_bytes.data(); }
+    int Length() const { return static_cast<int>(m_bytes.size() - 1); }
+
+private:
+    Bytes m_bytes;
+};
+
+// Points the log forwarder at a loopback port of its own and reads back what is logged. Lines
+// up to a marker line are collected, so no test waits for silence.
+class LogCapture {
+public:
+    LogCapture()
+    {
+        m_fd = ::socket(AF_INET, SOCK_DGRAM | SOCK_CLOEXEC, 0);
+        sockaddr_in local{};
+        local.sin_family = AF_INET;
+        local.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
+        ::bind(m_fd, reinterpret_cast<const sockaddr*>(&local), sizeof local);
+        socklen_t length = sizeof local;
+        ::getsockname(m_fd, reinterpret_cast<sockaddr*>(&local), &length);
+        timeval timeout{2, 0};
+        ::setsockopt(m_fd, SOL_SOCKET, SO_RCVTIMEO, &timeout, sizeof timeout);
+        CCommUdp& udp = CCommControl::GetInstance()->Udp();
+        if (udp.Handle() < 0)
+            udp.Init();
+        udp.SetDestinationPort(ntohs(local.sin_port));
+    }
+    ~LogCapture()
+    {
+        CCommControl::GetInstance()->Udp().SetDestinationPort(kLogReceiverPort);
+        ::close(m_fd);
+    }
+    LogCapture(const LogCapture&) = delete;
+    LogCapture& operator=(const LogCapture&) = delete;
+
+    struct Line {
+        std::uint16_t level;
+        std::u16string text;
+        bool operator==(const Line&) const = default;
+    };
+
+    // The lines logged since the last call.
+    std::vector<Line> Take()
+    {
+        static constexpr char16_t kMarker[] = u"--- protocol test marker ---";
+        LogInfo(kMarker);
+        std::vector<Line> lines;
+        for (;;) {
+            std::uint8_t buffer[2048];
+            const ssize_t received = ::recv(m_fd, buffer, sizeof buffer, 0);
+            if (received < 0) {
+                ADD_FAILURE() << "marker line not received";
+                break;
+            }
+            DecodedLogLine line;
+            std::string error;
+            if (!DecodeLogDatagram(buffer, static_cast<std::size_t>(received), line, error)) {
+                ADD_FAILURE() << error;
+                continue;
+            }
+            if (line.text == kMarker)
+                break;
+            lines.push_back({line.level, line.text});
+        }
+        return lines;
+    }
+
+private:
+    int m_fd = -1;
+};
+
+inline std::ostream& operator<<(std::ostream& out, const LogCapture::Line& line)
+{
+    return out << line.level << ' ' << std::string(line.text.begin(), line.text.end());
+}
+
+} // namespace protocol_test
