@@ -16,13 +16,8 @@ enum class FrameVerdict {
     PayloadTooLarge, // more than a packet record holds
 };
 
-struct DecodedFrame {
-    std::uint8_t dstMac[6];
-    std::uint8_t srcMac[6];
-    Ipv4Address srcIp;
-    Ipv4Address dstIp;
-    std::uint16_t srcPort;
-    std::uint16_t dstPort;
+// The addresses of a captured frame, in the sender's view, and where its payload lies.
+struct DecodedFrame : FrameAddresses {
     const std::uint8_t* payload; // points into the frame
     std::size_t payloadLength;
 };

@@ -1,0 +1,342 @@
+// lanseeker-devsim: simulates many devices on one interface, answering the requests it captures
+// with frames sent from each device's own MAC and IP address.
+#include "core/wide_text.h"
+#include "protocol/cipher.h"
+#include "protocol/msg_header.h"
+#include "tools/devsim/netns_guard.h"
+#include "tools/devsim/scenario.h"
+#include "tools/devsim/sim_device.h"
+#include "transport/frame_builder.h"
+#include "transport/frame_decoder.h"
+#include "transport/pcap_open.h"
+
+#include <pcap/pcap.h>
+
+#include <chrono>
+#include <csignal>
+#include <cstdio>
+#include <cstring>
+#include <string>
+#include <thread>
+#include <unordered_map>
+#include <vector>
+
+namespace {
+
+using Clock = std::chrono::steady_clock;
+
+volatile std::sig_atomic_t g_stop = 0;
+
+void OnStopSignal(int)
+{
+    g_stop = 1;
+}
+
+struct Options {
+    std::string interfaceName;
+    std::string scenario;
+    int count = -1;
+    bool quiet = false;
+};
+
+void PrintUsage()
+{
+    std::fprintf(stderr,
+        "usage: lanseeker-devsim --interface IF [--scenario FILE] [--count N] [--quiet]\n"
+        "  --interface IF   capture requests and send replies on IF (inside a private network namespace)\n"
+        "  --scenario FILE  the devices, see the README\n"
+        "  --count N        number of generated devices (replaces [generate] count)\n"
+        "  --quiet          one line per request and a summary instead of one line per reply\n");
+}
+
+bool ParseOptions(int argc, char** argv, Options& options)
+{
+    for (int i = 1; i < argc; ++i) {
+        const std::string arg = argv[i];
+        const bool hasValue = i + 1 < argc;
+        if (arg == "--interface" && hasValue)
+            options.interfaceName = argv[++i];
+        else if (arg == "--scenario" && hasValue)
+            options.scenario = argv[++i];
+        else if (arg == "--count" && hasValue)
+            options.count = std::atoi(argv[++i]);
+        else if (arg == "--quiet")
+            options.quiet = true;
+        else
+            return false;
+    }
+    return !options.interfaceName.empty();
+}
+
+std::uint64_t MacKey(const std::uint8_t* mac)
+{
+    std::uint64_t key = 0;
+    for (int i = 0; i < 6; ++i)
+        key = (key << 8) | mac[i];
+    return key;
+}
+
+std::string IpText(const Ipv4Address& ip)
+{
+    return std::to_string(ip[0]) + "." + std::to_string(ip[1]) + "." + std::to_string(ip[2]) + "." + std::to_string(ip[3]);
+}
+
+const char* RequestName(std::uint16_t id)
+{
+    switch (id) {
+    case MSG_DISCOVER:
+        return "Discover";
+    case MSG_REQUEST_CONFIG:
+        return "RequestConfig";
+    case MSG_UPDATE_CONFIG:
+        return "UpdateConfig";
+    case MSG_AUTHENTICATE:
+        return "Authenticate";
+    case MSG_REMOTE_CONTROL:
+        return "RemoteControl";
+    default:
+        return "unknown";
+    }
+}
+
+// Where a reply goes: back to the requester's MAC, IP and port.
+struct Requester {
+    std::uint8_t mac[6];
+    Ipv4Address ip;
+    std::uint16_t port;
+};
+
+struct PendingBoot {
+    std::size_t device;
+    Clock::time_point at;
+    Requester to;
+};
+
+class Simulator {
+public:
+    Simulator(pcap_t* handle, std::vector<SimDevice> devices, bool quiet)
+        : m_handle(handle), m_devices(std::move(devices)), m_silentUntil(m_devices.size()), m_quiet(quiet)
+    {
+        for (std::size_t i = 0; i < m_devices.size(); ++i)
+            m_byMac[MacKey(m_devices[i].mac)] = i;
+    }
+
+    void Run()
+    {
+        while (!g_stop) {
+            pcap_pkthdr* header = nullptr;
+            const std::uint8_t* frame = nullptr;
+            const int result = pcap_next_ex(m_handle, &header, &frame);
+            if (result == 1)
+                OnFrame(frame, header->caplen);
+            else if (result < 0) {
+                std::fprintf(stderr, "devsim: pcap_next_ex: %s\n", pcap_geterr(m_handle));
+                std::this_thread::sleep_for(std::chrono::milliseconds(100));
+            }
+            SendDueBootNotices();
+        }
+        std::printf("devsim: stopped after %llu requests, %llu replies, %llu failed sends\n",
+            static_cast<unsigned long long>(m_nRequests), static_cast<unsigned long long>(m_nReplies),
+            static_cast<unsigned long long>(m_nFailedSends));
+    }
+
+private:
+    void OnFrame(const std::uint8_t* frame, std::size_t length)
+    {
+        DecodedFrame decoded;
+        if (DecodeFrame(frame, length, kPacketDataSize, decoded) != FrameVerdict::Ok || decoded.dstPort != kDevicePort)
+            return;
+        Requester from{};
+        std::memcpy(from.mac, decoded.srcMac, 6);
+        from.ip = decoded.srcIp;
+        from.port = decoded.srcPort;
+        const std::uint16_t id = RequestId(decoded.payload, decoded.payloadLength);
+        if (id == 0)
+            return;
+        ++m_nRequests;
+        const std::string origin = IpText(from.ip) + ":" + std::to_string(from.port);
+        if (id == MSG_DISCOVER) {
+            AnswerDiscoverRequest(decoded, from, origin);
+            return;
+        }
+        const auto found = m_byMac.find(MacKey(decoded.dstMac));
+        if (found == m_byMac.end()) {
+            std::printf("request %s from %s to an unknown MAC\n", RequestName(id), origin.c_str());
+            return;
+        }
+        SimDevice& device = m_devices[found->second];
+        if (Clock::now() < m_silentUntil[found->second]) {
+            std::printf("request %s from %s to %s: silent, rebooting\n", RequestName(id), origin.c_str(),
+                device.macText.c_str());
+            return;
+        }
+        SimRequest request;
+        std::string error;
+        if (!DecodeRequest(decoded.payload, decoded.payloadLength, AsciiToUtf16(device.macText), request, error)) {
+            std::printf("request %s from %s to %s: %s\n", RequestName(id), origin.c_str(), device.macText.c_str(),
+                error.c_str());
+            return;
+        }
+        std::printf("request %s%s%s from %s to %s\n", RequestName(id), request.type.empty() ? "" : " ",
+            request.type.c_str(), origin.c_str(), device.macText.c_str());
+        SimAction action = SimAction::None;
+        const SimReply reply = AnswerUnicast(device, request, action);
+        SendReply(found->second, reply, from);
+        if (action == SimAction::Reboot) {
+            const auto at = Clock::now() + std::chrono::milliseconds(device.rebootDelayMs);
+            m_silentUntil[found->second] = at;
+            m_pendingBoots.push_back({found->second, at, from});
+        }
+        std::fflush(stdout);
+    }
+
+    void AnswerDiscoverRequest(const DecodedFrame& decoded, const Requester& from, const std::string& origin)
+    {
+        SimRequest request;
+        std::string error;
+        if (!DecodeRequest(decoded.payload, decoded.payloadLength, kAnyDeviceKey, request, error)) {
+            std::printf("request Discover from %s: %s\n", origin.c_str(), error.c_str());
+            return;
+        }
+        const auto started = Clock::now();
+        // Every frame is built first and then injected back to back, so the burst leaves as
+        // fast as the interface takes it.
+        m_batch.clear();
+        m_batchLengths.clear();
+        for (std::size_t i = 0; i < m_devices.size(); ++i) {
+            if (started < m_silentUntil[i])
+                continue;
+            const SimReply reply = AnswerDiscover(m_devices[i], request);
+            AppendFrame(i, reply.payload, from);
+            if (!m_quiet)
+                std::printf("  reply %s from %s %s\n", reply.summary.c_str(), m_devices[i].macText.c_str(),
+                    m_devices[i].ip.c_str());
+        }
+        const auto built = Clock::now();
+        const std::size_t sent = InjectBatch();
+        const auto done = Clock::now();
+        const auto ms = [](auto d) { return std::chrono::duration<double, std::milli>(d).count(); };
+        std::printf("request Discover from %s: %zu DiscoverAck sent (built in %.1f ms, sent in %.1f ms)\n",
+            origin.c_str(), sent, ms(built - started), ms(done - built));
+        std::fflush(stdout);
+    }
+
+    void AppendFrame(std::size_t deviceIndex, const std::vector<std::uint8_t>& payload, const Requester& to)
+    {
+        const SimDevice& device = m_devices[deviceIndex];
+        FrameAddresses addresses{};
+        std::memcpy(addresses.dstMac, to.mac, 6);
+        std::memcpy(addresses.srcMac, device.mac, 6);
+        addresses.srcIp = ParseIpv4Text(AsciiToUtf16(device.ip));
+        addresses.dstIp = to.ip;
+        addresses.srcPort = kDevicePort;
+        addresses.dstPort = to.port;
+        const std::size_t offset = m_batch.size();
+        m_batch.resize(offset + kMaxFrameSize);
+        const int length = BuildUdpFrame(addresses, m_ipIdentification.Take(), payload.data(), payload.size(),
+            m_batch.data() + offset, kMaxFrameSize);
+        m_batch.resize(offset + static_cast<std::size_t>(length < 0 ? 0 : length));
+        if (length > 0)
+            m_batchLengths.push_back(static_cast<std::size_t>(length));
+    }
+
+    std::size_t InjectBatch()
+    {
+        std::size_t offset = 0;
+        std::size_t sent = 0;
+        for (std::size_t length : m_batchLengths) {
+            bool ok = false;
+            // A full transmit queue clears within a moment; try a few times before giving up.
+            for (int attempt = 0; attempt < 50 && !ok; ++attempt) {
+                ok = pcap_inject(m_handle, m_batch.data() + offset, length) == static_cast<int>(length);
+                if (!ok)
+                    std::this_thread::sleep_for(std::chrono::microseconds(200));
+            }
+            if (ok)
+                ++sent;
+            else
+                ++m_nFailedSends;
+            offset += length;
+        }
+        m_nReplies += sent;
+        return sent;
+    }
+
+    void SendReply(std::size_t deviceIndex, const SimReply& reply, const Requester& to)
+    {
+        if (reply.payload.empty()) {
+            std::printf("  %s: %s\n", m_devices[deviceIndex].macText.c_str(), reply.summary.c_str());
+            return;
+        }
+        m_batch.clear();
+        m_batchLengths.clear();
+        AppendFrame(deviceIndex, reply.payload, to);
+        const bool sent = InjectBatch() == 1;
+        std::printf("  reply %s from %s%s\n", reply.summary.c_str(), m_devices[deviceIndex].macText.c_str(),
+            sent ? "" : " (send failed)");
+    }
+
+    void SendDueBootNotices()
+    {
+        const auto now = Clock::now();
+        for (auto it = m_pendingBoots.begin(); it != m_pendingBoots.end();) {
+            if (now < it->at) {
+                ++it;
+                continue;
+            }
+            SendReply(it->device, BootUpNotice(m_devices[it->device]), it->to);
+            std::fflush(stdout);
+            it = m_pendingBoots.erase(it);
+        }
+    }
+
+    pcap_t* m_handle;
+    std::vector<SimDevice> m_devices;
+    std::vector<Clock::time_point> m_silentUntil;
+    std::unordered_map<std::uint64_t, std::size_t> m_byMac;
+    std::vector<PendingBoot> m_pendingBoots;
+    std::vector<std::uint8_t> m_batch;
+    std::vector<std::size_t> m_batchLengths;
+    IpIdCounter m_ipIdentification;
+    bool m_quiet;
+    std::uint64_t m_nRequests = 0;
+    std::uint64_t m_nReplies = 0;
+    std::uint64_t m_nFailedSends = 0;
+};
+
+} // namespace
+
+int main(int argc, char** argv)
+{
+    Options options;
+    if (!ParseOptions(argc, argv, options)) {
+        PrintUsage();
+        return 2;
+    }
+    if (!CheckPrivateNetworkNamespace("lanseeker-devsim"))
+        return 2;
+    std::vector<SimDevice> devices;
+    std::string error;
+    if (!LoadScenario(options.scenario, options.count, devices, error)) {
+        std::fprintf(stderr, "devsim: %s\n", error.c_str());
+        return 2;
+    }
+    if (devices.empty()) {
+        std::fprintf(stderr, "devsim: no devices (give --scenario or --count)\n");
+        return 2;
+    }
+    char errorText[PCAP_ERRBUF_SIZE] = {};
+    pcap_t* handle = OpenCaptureHandle(options.interfaceName.c_str(), errorText);
+    if (!handle || !InstallCaptureFilter(handle, "udp dst port 8500", errorText)) {
+        std::fprintf(stderr, "devsim: %s: %s\n", options.interfaceName.c_str(), errorText);
+        return 1;
+    }
+    std::signal(SIGINT, OnStopSignal);
+    std::signal(SIGTERM, OnStopSignal);
+    std::printf("devsim: %zu devices on %s\n", devices.size(), options.interfaceName.c_str());
+    std::fflush(stdout);
+    Simulator simulator(handle, std::move(devices), options.quiet);
+    simulator.Run();
+    pcap_close(handle);
+    return 0;
+}

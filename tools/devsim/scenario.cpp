@@ -1,0 +1,257 @@
+// Scenario files: an INI text with [device.N] sections and a [generate] pattern.
+#include "tools/devsim/scenario.h"
+
+#include <arpa/inet.h>
+
+#include <cstdio>
+#include <fstream>
+#include <sstream>
+
+namespace {
+
+using Properties = std::map<std::string, std::string>;
+
+constexpr char kGenerateSection[] = "generate";
+constexpr char kDevicePrefix[] = "device.";
+
+std::string Trim(const std::string& text)
+{
+    const auto first = text.find_first_not_of(" \t\r\n");
+    if (first == std::string::npos)
+        return {};
+    const auto last = text.find_last_not_of(" \t\r\n");
+    return text.substr(first, last - first + 1);
+}
+
+std::string ReplaceIndex(std::string text, int index)
+{
+    const std::string mark = "{n}";
+    const std::string value = std::to_string(index);
+    for (auto pos = text.find(mark); pos != std::string::npos; pos = text.find(mark, pos + value.size()))
+        text.replace(pos, mark.size(), value);
+    return text;
+}
+
+bool ParseMac(const std::string& text, std::uint8_t (&mac)[6])
+{
+    unsigned bytes[6] = {};
+    char tail = 0;
+    if (std::sscanf(text.c_str(), "%2x:%2x:%2x:%2x:%2x:%2x%c", &bytes[0], &bytes[1], &bytes[2], &bytes[3], &bytes[4],
+            &bytes[5], &tail) != 6)
+        return false;
+    for (int i = 0; i < 6; ++i)
+        mac[i] = static_cast<std::uint8_t>(bytes[i]);
+    return true;
+}
+
+std::string MacText(const std::uint8_t (&mac)[6])
+{
+    char text[13] = {};
+    std::snprintf(text, sizeof text, "%02X%02X%02X%02X%02X%02X", mac[0], mac[1], mac[2], mac[3], mac[4], mac[5]);
+    return text;
+}
+
+void AddToMac(std::uint8_t (&mac)[6], std::uint64_t offset)
+{
+    std::uint64_t value = 0;
+    for (std::uint8_t byte : mac)
+        value = (value << 8) | byte;
+    value += offset;
+    for (int i = 5; i >= 0; --i) {
+        mac[i] = static_cast<std::uint8_t>(value & 0xFF);
+        value >>= 8;
+    }
+}
+
+bool AddToIp(const std::string& text, std::uint32_t offset, std::string& out)
+{
+    in_addr address{};
+    if (inet_pton(AF_INET, text.c_str(), &address) != 1)
+        return false;
+    address.s_addr = htonl(ntohl(address.s_addr) + offset);
+    char buffer[INET_ADDRSTRLEN] = {};
+    inet_ntop(AF_INET, &address, buffer, sizeof buffer);
+    out = buffer;
+    return true;
+}
+
+std::string Get(const Properties& properties, const std::string& key, const std::string& fallback)
+{
+    const auto found = properties.find(key);
+    return found == properties.end() ? fallback : found->second;
+}
+
+bool GetInt(const Properties& properties, const std::string& key, int fallback, int& out, std::string& error)
+{
+    const std::string text = Get(properties, key, std::to_string(fallback));
+    try {
+        std::size_t used = 0;
+        out = std::stoi(text, &used);
+        if (used == text.size())
+            return true;
+    } catch (const std::exception&) {
+    }
+    error = key + " is not a number: " + text;
+    return false;
+}
+
+// One device from its properties; `offset` advances MAC and IP of generated devices.
+bool BuildDevice(const Properties& properties, int index, std::uint32_t offset, SimDevice& device, std::string& error)
+{
+    if (!ParseMac(Get(properties, "mac", "02:5E:00:00:00:01"), device.mac)) {
+        error = "bad mac: " + Get(properties, "mac", "");
+        return false;
+    }
+    AddToMac(device.mac, offset);
+    device.macText = MacText(device.mac);
+    if (!AddToIp(Get(properties, "ip", "198.18.1.1"), offset, device.ip)) {
+        error = "bad ip: " + Get(properties, "ip", "");
+        return false;
+    }
+    device.model = ReplaceIndex(Get(properties, "model", "SIM-{n}"), index);
+    device.firmware = ReplaceIndex(Get(properties, "firmware", device.firmware), index);
+    device.deviceId = ReplaceIndex(Get(properties, "device_id", "0101{n}"), index);
+    device.deviceName = ReplaceIndex(Get(properties, "device_name", "Simulated device {n}"), index);
+    const std::string envelope = Get(properties, "envelope", "iv");
+    if (envelope == "iv" || envelope == "plain")
+        device.withIvHeader = envelope == "iv";
+    else if (envelope == "mixed")
+        device.withIvHeader = index % 2 == 1;
+    else {
+        error = "envelope must be iv, plain or mixed: " + envelope;
+        return false;
+    }
+    if (!GetInt(properties, "ack_id", 257, device.ackId, error) || !GetInt(properties, "auth_fail_result", 1,
+            device.authFailResult, error) || !GetInt(properties, "reboot_delay_ms", 2000, device.rebootDelayMs, error))
+        return false;
+    if (device.ackId != 257 && device.ackId != 11) {
+        error = "ack_id must be 257 or 11";
+        return false;
+    }
+    device.ackResult = Get(properties, "ack_result", "OK");
+
+    auto& settings = device.settings;
+    settings[kKeyLanType] = Get(properties, "lan_type", "2");
+    settings[kKeyStaticIp] = device.ip;
+    settings[kKeyDefaultGateway] = Get(properties, "gateway", "198.18.0.254");
+    settings[kKeySubnetMask] = Get(properties, "netmask", "255.254.0.0");
+    settings[kKeyPrimaryDns] = Get(properties, "dns1", "198.18.0.53");
+    settings[kKeySecondaryDns] = Get(properties, "dns2", "");
+    settings[kKeyWebUser] = Get(properties, "user", "admin");
+    settings[kKeyWebPassword] = Get(properties, "password", "admin");
+    settings[kKeyStatusIp] = device.ip;
+    settings[kKeyStatusGateway] = settings[kKeyDefaultGateway];
+    settings[kKeyStatusNetmask] = settings[kKeySubnetMask];
+    settings[kKeyStatusPrimaryDns] = settings[kKeyPrimaryDns];
+    settings[kKeyStatusSecondaryDns] = settings[kKeySecondaryDns];
+    for (const auto& [key, value] : properties) {
+        if (key.rfind("Config.", 0) == 0)
+            settings[key] = ReplaceIndex(value, index);
+    }
+    device.defaults = settings;
+    return true;
+}
+
+bool ReadSections(const std::string& path, std::vector<std::pair<std::string, Properties>>& sections, std::string& error)
+{
+    std::ifstream file(path);
+    if (!file) {
+        error = "cannot read " + path;
+        return false;
+    }
+    std::string line;
+    int number = 0;
+    while (std::getline(file, line)) {
+        ++number;
+        line = Trim(line);
+        if (line.empty() || line[0] == ';' || line[0] == '#')
+            continue;
+        if (line.front() == '[' && line.back() == ']') {
+            sections.emplace_back(Trim(line.substr(1, line.size() - 2)), Properties{});
+            continue;
+        }
+        const auto equals = line.find('=');
+        if (equals == std::string::npos || sections.empty()) {
+            error = path + ":" + std::to_string(number) + ": expected [section] or key = value";
+            return false;
+        }
+        sections.back().second[Trim(line.substr(0, equals))] = Trim(line.substr(equals + 1));
+    }
+    return true;
+}
+
+bool Generate(const Properties& pattern, int count, std::vector<SimDevice>& devices, std::string& error)
+{
+    for (int i = 0; i < count; ++i) {
+        SimDevice device;
+        if (!BuildDevice(pattern, i + 1, static_cast<std::uint32_t>(i), device, error))
+            return false;
+        devices.push_back(std::move(device));
+    }
+    return true;
+}
+
+} // namespace
+
+bool LoadScenario(const std::string& path, int count, std::vector<SimDevice>& devices, std::string& error)
+{
+    std::vector<std::pair<std::string, Properties>> sections;
+    if (!path.empty() && !ReadSections(path, sections, error))
+        return false;
+    Properties pattern;
+    int generated = 0;
+    for (const auto& [name, properties] : sections) {
+        if (name == kGenerateSection) {
+            pattern = properties;
+            if (!GetInt(properties, "count", 0, generated, error))
+                return false;
+        } else if (name.rfind(kDevicePrefix, 0) == 0) {
+            SimDevice device;
+            int index = 0;
+            try {
+                index = std::stoi(name.substr(sizeof kDevicePrefix - 1));
+            } catch (const std::exception&) {
+                error = "section [" + name + "] needs a number";
+                return false;
+            }
+            if (!BuildDevice(properties, index, 0, device, error)) {
+                error = "[" + name + "]: " + error;
+                return false;
+            }
+            devices.push_back(std::move(device));
+        } else {
+            error = "unknown section [" + name + "]";
+            return false;
+        }
+    }
+    if (count >= 0)
+        generated = count;
+    return Generate(pattern, generated, devices, error);
+}
+
+std::vector<SimDevice> GenerateDevices(int count)
+{
+    std::vector<SimDevice> devices;
+    std::string error;
+    Generate({}, count, devices, error);
+    return devices;
+}
+
+void ApplyLanSettings(SimDevice& device)
+{
+    auto& settings = device.settings;
+    const bool isStatic = settings[kKeyLanType] == "2";
+    const auto& source = isStatic ? settings : device.defaults;
+    const std::pair<const char*, const char*> statusFrom[] = {
+        {kKeyStatusIp, isStatic ? kKeyStaticIp : kKeyStatusIp},
+        {kKeyStatusGateway, isStatic ? kKeyDefaultGateway : kKeyStatusGateway},
+        {kKeyStatusNetmask, isStatic ? kKeySubnetMask : kKeyStatusNetmask},
+        {kKeyStatusPrimaryDns, isStatic ? kKeyPrimaryDns : kKeyStatusPrimaryDns},
+        {kKeyStatusSecondaryDns, isStatic ? kKeySecondaryDns : kKeyStatusSecondaryDns},
+    };
+    for (const auto& [status, from] : statusFrom) {
+        const auto found = source.find(from);
+        settings[status] = found == source.end() ? std::string() : found->second;
+    }
+    device.ip = settings[kKeyStatusIp];
+}
