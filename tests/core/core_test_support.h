@@ -1,0 +1,185 @@
+// Shared helpers of the control-core tests: reply packets as devices send them, a private
+// ModelName.ini beside the test executable, and a receiver for the log datagrams.
+#pragma once
+
+#include "core/log.h"
+#include "core/program_paths.h"
+#include "core/wide_text.h"
+#include "protocol/cipher.h"
+#include "protocol/msg_header.h"
+
+#include <arpa/inet.h>
+#include <fcntl.h>
+#include <netinet/in.h>
+#include <sys/file.h>
+#include <sys/socket.h>
+#include <unistd.h>
+
+#include <gtest/gtest.h>
+
+#include <cstdint>
+#include <cstdio>
+#include <cstring>
+#include <filesystem>
+#include <fstream>
+#include <memory>
+#include <optional>
+#include <sstream>
+#include <string>
+#include <vector>
+
+namespace core_test {
+
+inline constexpr char16_t kDeviceKey[] = u"16B2A58162AD";
+
+enum class Envelope { Plain, Encrypted, EncryptedWithIv };
+
+// The envelope bytes of an XML text.
+inline std::vector<std::uint8_t> MakeBody(const std::string& xml, Envelope envelope, std::u16string_view key)
+{
+    if (envelope == Envelope::Plain)
+        return {xml.begin(), xml.end()};
+    std::vector<std::uint8_t> buffer(xml.size() + 64, 0);
+    std::memcpy(buffer.data(), xml.data(), xml.size());
+    int length = 0;
+    EXPECT_EQ(EncryptPayload(buffer.data(), buffer.data(), key, &length, envelope == Envelope::EncryptedWithIv), 0);
+    buffer.resize(static_cast<std::size_t>(length));
+    return buffer;
+}
+
+// A captured payload as the capture thread posts it: zero-filled record, header, body, sender.
+inline std::unique_ptr<MAC_PACKET_T> MakePacket(std::uint16_t commandWord, const std::vector<std::uint8_t>& body,
+    const std::uint8_t senderMac[6])
+{
+    auto packet = std::make_unique<MAC_PACKET_T>();
+    std::memset(packet.get(), 0, sizeof(MAC_PACKET_T));
+    WriteMsgHeader(packet->data, commandWord, static_cast<std::uint16_t>(body.size()));
+    std::memcpy(packet->data + kMsgHeaderSize, body.data(), body.size());
+    packet->nLen = static_cast<std::uint32_t>(kMsgHeaderSize + body.size());
+    std::memcpy(packet->mac, senderMac, 6);
+    CopyTextIfFits(packet->szIP, u"198.18.0.20");
+    packet->nPort = kDevicePort;
+    return packet;
+}
+
+// The same packet as a byte array that PostCtrlMsg may own.
+inline std::uint8_t* ToQueuePayload(const MAC_PACKET_T& packet)
+{
+    auto* bytes = new std::uint8_t[sizeof(MAC_PACKET_T)];
+    std::memcpy(bytes, &packet, sizeof(MAC_PACKET_T));
+    return bytes;
+}
+
+struct DiscoverFields {
+    std::string mac;
+    std::string ip = "198.18.0.20";
+    std::string model = "Model X";
+    std::string deviceId = "0101";
+    std::string firmware = "113.30.10.114";
+};
+
+inline std::string DiscoverAckXml(const DiscoverFields& f)
+{
+    return "<?xml version=\"1.0\"?><Msg><Type>DiscoverAck</Type><Protocal>1.0</Protocal><Params><MsgSeq>7</MsgSeq>"
+           "<IP>" + f.ip + "</IP><MAC>" + f.mac + "</MAC><Model>" + f.model + "</Model><DeviceID>" + f.deviceId
+        + "</DeviceID><FW>" + f.firmware + "</FW></Params></Msg>";
+}
+
+// A DiscoverAck with version 2, encrypted with the key that stands for no particular device.
+inline std::unique_ptr<MAC_PACKET_T> MakeDiscoverAck(const DiscoverFields& fields, const std::uint8_t senderMac[6],
+    Envelope envelope = Envelope::EncryptedWithIv)
+{
+    return MakePacket(0x1000 | MSG_DISCOVER_ACK, MakeBody(DiscoverAckXml(fields), envelope, kDeviceKey), senderMac);
+}
+
+// Replaces config/ModelName.ini beside the test executable for one test and puts the shipped
+// file back afterwards. Test processes of this folder may run in parallel, so the swap holds
+// an exclusive lock until the original is restored.
+class ModelNameIniFixture : public ::testing::Test {
+protected:
+    void SetUp() override
+    {
+        m_lockFd = ::open("/tmp/lanseeker-core-tests-modelname.lock", O_CREAT | O_RDWR | O_CLOEXEC, 0600);
+        ASSERT_GE(m_lockFd, 0);
+        ASSERT_EQ(::flock(m_lockFd, LOCK_EX), 0);
+        m_path = std::filesystem::path(Utf16ToUtf8(GetModulePath(u"config/ModelName.ini")));
+        std::filesystem::create_directories(m_path.parent_path());
+        if (std::filesystem::exists(m_path)) {
+            std::ifstream in(m_path, std::ios::binary);
+            std::ostringstream text;
+            text << in.rdbuf();
+            m_original = text.str();
+        }
+    }
+
+    void TearDown() override
+    {
+        std::error_code ignored;
+        if (m_original)
+            WriteIni(*m_original);
+        else
+            std::filesystem::remove(m_path, ignored);
+        if (m_lockFd >= 0)
+            ::close(m_lockFd); // releases the lock
+    }
+
+    // Written to a new file and renamed over the old one, as an editor or installer would.
+    void WriteIni(const std::string& text)
+    {
+        const std::filesystem::path temporary = m_path.string() + ".tmp";
+        {
+            std::ofstream out(temporary, std::ios::binary | std::ios::trunc);
+            out << text;
+        }
+        std::filesystem::rename(temporary, m_path);
+    }
+
+    void RemoveIni() { std::filesystem::remove(m_path); }
+
+private:
+    int m_lockFd = -1;
+    std::filesystem::path m_path;
+    std::optional<std::string> m_original;
+};
+
+// A UDP socket on an ephemeral loopback port to which the log forwarder is pointed.
+class LogReceiver {
+public:
+    LogReceiver()
+    {
+        m_fd = ::socket(AF_INET, SOCK_DGRAM | SOCK_CLOEXEC, 0);
+        sockaddr_in local{};
+        local.sin_family = AF_INET;
+        local.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
+        ::bind(m_fd, reinterpret_cast<const sockaddr*>(&local), sizeof local);
+        socklen_t length = sizeof local;
+        ::getsockname(m_fd, reinterpret_cast<sockaddr*>(&local), &length);
+        m_port = ntohs(local.sin_port);
+        const int bufferSize = 8 << 20;
+        ::setsockopt(m_fd, SOL_SOCKET, SO_RCVBUF, &bufferSize, sizeof bufferSize);
+        timeval timeout{2, 0};
+        ::setsockopt(m_fd, SOL_SOCKET, SO_RCVTIMEO, &timeout, sizeof timeout);
+    }
+    ~LogReceiver() { ::close(m_fd); }
+    LogReceiver(const LogReceiver&) = delete;
+    LogReceiver& operator=(const LogReceiver&) = delete;
+
+    std::uint16_t Port() const { return m_port; }
+
+    // The next datagram, or nothing after two seconds of silence.
+    std::optional<std::vector<std::uint8_t>> Next()
+    {
+        std::vector<std::uint8_t> buffer(65536);
+        const ssize_t received = ::recv(m_fd, buffer.data(), buffer.size(), 0);
+        if (received < 0)
+            return std::nullopt;
+        buffer.resize(static_cast<std::size_t>(received));
+        return buffer;
+    }
+
+private:
+    int m_fd = -1;
+    std::uint16_t m_port = 0;
+};
+
+} // namespace core_test
