@@ -1,0 +1,12 @@
+// The About dialog: program version and web address.
+#pragma once
+
+#include <QDialog>
+
+class CAboutDlg : public QDialog {
+    Q_OBJECT
+public:
+    explicit CAboutDlg(QWidget* parent = nullptr);
+
+    bool OnInitDialog();
+};

@@ -1,0 +1,113 @@
+// The device-list update rules; see device_list_updater.h.
+#include "app/device_list_updater.h"
+
+#include "core/control.h"
+#include "core/log.h"
+#include "core/wide_text.h"
+
+#include <array>
+#include <string_view>
+
+namespace {
+
+bool SameItemTexts(const DEVICE_ITEM_T& a, const DEVICE_ITEM_T& b)
+{
+    return FieldView(a.szIP) == FieldView(b.szIP) && FieldView(a.szMAC) == FieldView(b.szMAC)
+        && FieldView(a.szModel) == FieldView(b.szModel) && FieldView(a.szDeviceID) == FieldView(b.szDeviceID)
+        && FieldView(a.szFirmware) == FieldView(b.szFirmware);
+}
+
+// The texts of columns 2-6, in column order.
+std::array<std::u16string, 5> ColumnTexts(const DEVICE_ITEM_T& item)
+{
+    return {std::u16string(FieldView(item.szIP)), std::u16string(FieldView(item.szMAC)),
+        std::u16string(FieldView(item.szModel)), std::u16string(FieldView(item.szDeviceID)),
+        std::u16string(FieldView(item.szFirmware))};
+}
+
+std::u16string RowNumber(int row)
+{
+    return AsciiToUtf16(std::to_string(row + 1));
+}
+
+} // namespace
+
+CDeviceListUpdater::CDeviceListUpdater(IDeviceListRows& rows)
+    : m_rows(rows)
+{
+}
+
+CDeviceListUpdater::~CDeviceListUpdater()
+{
+    ReleaseSnapshot();
+}
+
+void CDeviceListUpdater::ReleaseSnapshot()
+{
+    CControl::FreeDeviceList(m_pDeviceSnapshot);
+    m_pDeviceSnapshot = nullptr;
+}
+
+bool CDeviceListUpdater::SameAsSnapshot(const DEVICE_ITEM_T* table) const
+{
+    const DEVICE_ITEM_T* old = m_pDeviceSnapshot;
+    for (; table != nullptr && old != nullptr; table = table->pNext, old = old->pNext) {
+        if (!SameItemTexts(*table, *old))
+            return false;
+    }
+    return table == nullptr && old == nullptr;
+}
+
+int CDeviceListUpdater::Update(DEVICE_ITEM_T* table, const std::u16string& search)
+{
+    if (SameAsSnapshot(table)) {
+        CControl::FreeDeviceList(table);
+        return m_rows.RowCount();
+    }
+
+    const std::u16string upperSearch = UpperAscii(search);
+    int rowCount = m_rows.RowCount();
+    m_rows.BeginRowUpdate();
+    for (const DEVICE_ITEM_T* item = table; item != nullptr; item = item->pNext) {
+        const std::array<std::u16string, 5> stored = ColumnTexts(*item);
+        if (stored[1].empty())
+            continue;
+        std::array<std::u16string, 5> upper;
+        bool passes = false;
+        for (std::size_t i = 0; i < upper.size(); ++i) {
+            upper[i] = UpperAscii(stored[i]);
+            passes = passes || upper[i].find(upperSearch) != std::u16string::npos;
+        }
+        if (!passes)
+            continue;
+
+        const std::u16string& mac = upper[1];
+        const auto found = m_rowOfMac.find(mac);
+        const bool known = found != m_rowOfMac.end();
+        const int row = known ? found->second : rowCount;
+        const std::array<std::u16string, 5>& texts = known ? stored : upper;
+        if (!known) {
+            m_rows.AppendRow();
+            m_rowOfMac.emplace(mac, row);
+            ++rowCount;
+            LogInfo(u"%s:New device MAC is %s.", u"CLanSeekerDlg::UpdateDeviceList", mac.c_str());
+        }
+        m_rows.SetCellText(row, kColumnIndex, RowNumber(row));
+        for (std::size_t i = 0; i < texts.size(); ++i)
+            m_rows.SetCellText(row, kColumnIp + static_cast<int>(i), texts[i]);
+    }
+    m_rows.EndRowUpdate();
+
+    ReleaseSnapshot();
+    m_pDeviceSnapshot = table;
+    return rowCount;
+}
+
+void CDeviceListUpdater::Clear()
+{
+    m_rows.BeginRowUpdate();
+    m_rows.RemoveAllRows();
+    m_rows.EndRowUpdate();
+    m_rowOfMac.clear();
+    ReleaseSnapshot();
+}

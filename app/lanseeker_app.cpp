@@ -1,0 +1,33 @@
+// Application start-up; see lanseeker_app.h.
+#include "app/lanseeker_app.h"
+
+#include "app/app_icon.h"
+#include "app/lanseeker_dlg.h"
+#include "app/single_instance.h"
+#include "controls/draw_resources.h"
+
+#include <QApplication>
+#include <QCoreApplication>
+
+int CLanSeekerApp::InitInstance(int argc, char** argv)
+{
+    QApplication application(argc, argv);
+    QCoreApplication::setApplicationName(QStringLiteral("LanSeeker"));
+    QApplication::setWindowIcon(LanSeekerIcon());
+
+    CSingleInstance instance;
+    if (!instance.Acquire()) {
+        // The running copy comes forward if it is far enough along to listen; either way this
+        // copy ends without a window of its own.
+        CSingleInstance::AskRunningCopyToRaise();
+        return 0;
+    }
+
+    CreateSharedDrawingResources();
+    CLanSeekerDlg dialog;
+    dialog.OnInitDialog();
+    instance.Listen([&dialog] { dialog.RestoreAndRaise(); });
+    dialog.show();
+    dialog.exec();
+    return 0;
+}

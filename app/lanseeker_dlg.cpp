@@ -1,0 +1,335 @@
+// The main window; see lanseeker_dlg.h. Device information retrieval lives in device_info.cpp.
+#include "app/lanseeker_dlg.h"
+
+#include "app/about_dlg.h"
+#include "app/app_icon.h"
+#include "app/control_colors.h"
+#include "app/device_list_updater.h"
+#include "app/dialog_keys.h"
+#include "app/lanseeker_template.h"
+#include "app/list_ctrl_rows.h"
+#include "app/qt_text.h"
+#include "controls/center_edit.h"
+#include "controls/draw_resources.h"
+#include "controls/img_button.h"
+#include "controls/my_list_ctrl.h"
+#include "controls/transparent_static.h"
+#include "controls/ui_image.h"
+#include "controls/window_drag.h"
+#include "core/comm_control.h"
+#include "core/control.h"
+#include "core/log.h"
+#include "core/wide_text.h"
+#include "protocol/msg_handle.h"
+#include "settings/device_setting_dlg.h"
+#include "settings/show_message_dlg.h"
+#include "transport/mac_proto_control.h"
+
+#include <QApplication>
+#include <QContextMenuEvent>
+#include <QLabel>
+#include <QLineEdit>
+#include <QMenu>
+#include <QMouseEvent>
+#include <QTimerEvent>
+#include <QWindow>
+
+#include <array>
+
+namespace {
+
+constexpr int kListPeriodMs = 1000;
+constexpr int kTabPeriodMs = 100;
+constexpr int kDiscoverPeriodMs = 5000;
+constexpr ColorRef kOnlineCountColor = MakeColorRef(28, 167, 253);
+constexpr char16_t kDiscoverGroup[] = u"238.8.8.1";
+constexpr std::uint8_t kDiscoverGroupMac[6] = {0x01, 0x00, 0x5E, 0x08, 0x08, 0x01};
+
+// Selects the envelope of the next Discover: false mode 2, true mode 3.
+bool g_bDiscoverWithIv = false;
+
+struct ListColumn {
+    const char16_t* heading;
+    int width;
+};
+constexpr std::array<ListColumn, kDeviceListColumnCount> kListColumns = {{
+    {u"", 0},
+    {u"Index", 80},
+    {u"IP Address", 205},
+    {u"Mac Address", 200},
+    {u"Model", 200},
+    {u"Room Number", 200},
+    {u"Firmware Version", 193},
+}};
+
+// Tries the window system's own move first (it works on Wayland too); the manual drag installed
+// beside it takes the press when the system declines.
+class CSystemMoveFilter : public QObject {
+public:
+    explicit CSystemMoveFilter(QWidget* window)
+        : QObject(window)
+        , m_pWindow(window)
+    {
+    }
+
+    bool eventFilter(QObject* watched, QEvent* event) override
+    {
+        if (watched != m_pWindow || event->type() != QEvent::MouseButtonPress)
+            return false;
+        if (static_cast<QMouseEvent*>(event)->button() != Qt::LeftButton)
+            return false;
+        QWindow* handle = m_pWindow->windowHandle();
+        return handle != nullptr && handle->startSystemMove();
+    }
+
+private:
+    QWidget* m_pWindow;
+};
+
+void SetButtonImages(QWidget* dialog, int id, const char16_t* stem, bool withActive = true)
+{
+    auto* button = GetDlgItemAs<CImgButton>(dialog, id);
+    if (withActive)
+        button->SetActiveImage(UiImagePath(std::u16string(stem) + u"Active.png"));
+    button->SetInactiveImage(UiImagePath(std::u16string(stem) + u"Inactive.png"));
+}
+
+} // namespace
+
+CLanSeekerDlg::CLanSeekerDlg(QWidget* parent)
+    : QDialog(parent, Qt::Window | Qt::FramelessWindowHint | Qt::WindowMinimizeButtonHint | Qt::WindowSystemMenuHint)
+{
+    CreateSharedDrawingResources();
+    UseSharedBackground(this);
+    RealizeDialogTemplate(this, g_dlgLanSeeker);
+    m_pListDevices = GetDlgItemAs<CMyListCtrl>(this, IDC_LIST_DEVICES);
+    m_pSearchEdit = GetDlgItemAs<QLineEdit>(this, IDC_EDIT_SEARCH);
+    m_pOnlineCount = GetDlgItemAs<QLabel>(this, IDC_STATIC_ONLINE_COUNT);
+    m_rows = std::make_unique<CListCtrlRows>(*m_pListDevices);
+    m_listUpdater = std::make_unique<CDeviceListUpdater>(*m_rows);
+    setWindowIcon(LanSeekerIcon());
+
+    const auto onClick = [this](int id, auto handler) {
+        connect(GetDlgItemAs<CImgButton>(this, id), &QAbstractButton::clicked, this, handler);
+    };
+    onClick(IDC_BUTTON_REFRESH, &CLanSeekerDlg::OnBnClickedButtonRefresh);
+    onClick(IDC_BUTTON_SEARCH, &CLanSeekerDlg::OnBnClickedButtonSearch);
+    onClick(IDC_BUTTON_DEVICEINFO, &CLanSeekerDlg::OnBnClickedButtonDeviceinfo);
+    onClick(IDC_BUTTON_EXPORT, &CLanSeekerDlg::OnBnClickedButtonExport);
+    onClick(IDC_BUTTON_ABOUT, &CLanSeekerDlg::ShowAboutDlg);
+    onClick(IDC_BUTTON_MINIMIZE, &QWidget::showMinimized);
+    onClick(IDC_BUTTON_CLOSE, &QDialog::reject);
+    connect(m_pListDevices, &CMyListCtrl::rowClicked, this, &CLanSeekerDlg::OnClickListDevices);
+
+    EnableWindowDrag(this);
+    installEventFilter(new CSystemMoveFilter(this));
+    new CEnterEscapeGuard(this, [this] { OnBnClickedButtonSearch(); });
+}
+
+CLanSeekerDlg::~CLanSeekerDlg() = default;
+
+bool CLanSeekerDlg::OnInitDialog()
+{
+    // Messages from the engine (the capture start-up among them) use the application's dialogs.
+    InstallMessageDlgHook();
+    StartEngine();
+    InitWindow();
+    StartTimers();
+    SendMessageToDevice();
+    UpdateDeviceList();
+    // The mark a second start looks for before it asks this copy to come forward.
+    setProperty("LanSeeker", 1);
+    return true;
+}
+
+void CLanSeekerDlg::StartEngine()
+{
+    CControl* control = CControl::GetInstance();
+    CCommControl::GetInstance()->Udp().Init();
+    control->StartThreads();
+    CMacProtoControl::GetInstance()->Init();
+    control->ClearDeviceList();
+    LogInfo(u"Init successs.");
+}
+
+void CLanSeekerDlg::InitWindow()
+{
+    setWindowTitle(QStringLiteral("LanSeeker"));
+    SetUpAppearance();
+    CreateSettingPanel();
+    SetUpList();
+}
+
+void CLanSeekerDlg::SetUpAppearance()
+{
+    auto* header = GetDlgItemAs<CTransparentStatic>(this, IDC_STATIC_HEADER);
+    header->SetImage(UiImagePath(u"StaticHeader.png"));
+
+    const std::array<int, 3> captioned = {IDC_BUTTON_EXPORT, IDC_BUTTON_REFRESH, IDC_BUTTON_SEARCH};
+    SetButtonImages(this, IDC_BUTTON_EXPORT, u"ButtonExport");
+    SetButtonImages(this, IDC_BUTTON_LOGO, u"ButtonLogo", false);
+    SetButtonImages(this, IDC_BUTTON_DEVICEINFO, u"ButtonDeviceInfo");
+    SetButtonImages(this, IDC_BUTTON_CLOSE, u"ButtonExit");
+    SetButtonImages(this, IDC_BUTTON_ABOUT, u"ButtonAbout");
+    SetButtonImages(this, IDC_BUTTON_MINIMIZE, u"ButtonMinimize");
+    SetButtonImages(this, IDC_BUTTON_REFRESH, u"ButtonRefresh");
+    SetButtonImages(this, IDC_BUTTON_SEARCH, u"ButtonSearch");
+    for (int id : captioned) {
+        auto* button = GetDlgItemAs<CImgButton>(this, id);
+        if (button == nullptr)
+            continue;
+        button->m_clrActiveText = kColorWhite;
+        button->m_clrInactiveText = kColorWhite;
+        button->setFont(g_fontArial20);
+        button->update();
+    }
+
+    auto* title = GetDlgItemAs<CTransparentStatic>(this, IDC_STATIC_TITLE);
+    title->setFont(g_fontArial24);
+    title->SetTextColor(kColorWhite);
+    StyleStaticText(GetDlgItemAs<QLabel>(this, IDC_STATIC_ONLINE_LABEL), g_fontArial20);
+    StyleStaticText(m_pOnlineCount, g_fontArial24, kOnlineCountColor);
+    StyleEditText(m_pSearchEdit, g_fontArial20);
+    CenterEditTextVertically(m_pSearchEdit);
+}
+
+void CLanSeekerDlg::CreateSettingPanel()
+{
+    m_pSettingDlg = new CDeviceSettingDlg(this);
+    m_pSettingDlg->OnInitDialog();
+    // A child laid over the panel area, so it follows the window wherever it is dragged.
+    const QWidget* area = GetDlgItem(this, IDC_STATIC_PANEL_AREA);
+    m_pSettingDlg->move(area->geometry().topLeft());
+    m_pSettingDlg->hide();
+}
+
+void CLanSeekerDlg::SetUpList()
+{
+    for (std::size_t i = 0; i < kListColumns.size(); ++i)
+        m_pListDevices->InsertColumn(static_cast<int>(i), kListColumns[i].heading, kListColumns[i].width);
+    m_pListDevices->setFont(g_fontArial18);
+    m_pListDevices->SetRowHeight();
+}
+
+void CLanSeekerDlg::StartTimers()
+{
+    m_nListTimer = startTimer(kListPeriodMs);
+    m_nTabTimer = startTimer(kTabPeriodMs);
+    m_nDiscoverTimer = startTimer(kDiscoverPeriodMs);
+}
+
+void CLanSeekerDlg::timerEvent(QTimerEvent* event)
+{
+    const int id = event->timerId();
+    if (id == m_nListTimer) {
+        UpdateDeviceList();
+    } else if (id == m_nTabTimer) {
+        // The side tab and the panel take turns at the right edge.
+        GetDlgItem(this, IDC_BUTTON_DEVICEINFO)->setVisible(!m_pSettingDlg->isVisible());
+    } else if (id == m_nDiscoverTimer) {
+        SendMessageToDevice();
+    }
+    QDialog::timerEvent(event);
+}
+
+void CLanSeekerDlg::SendMessageToDevice()
+{
+    DISCOVER_MSG_T msg {};
+    msg.nMsgSeq = 0;
+    CopyTextIfFits(msg.szProtocal, u"2.0");
+    CopyTextIfFits(msg.szExtension, u"-1");
+    CopyTextIfFits(msg.szFlag, u"5");
+    const int mode = g_bDiscoverWithIv ? kModeWithIv : kModePlainIv;
+
+    auto packet = std::make_unique<MAC_PACKET_T>();
+    int bodyLength = 0;
+    if (CMsgHandle::BuildDiscoverMsg(packet->data + kMsgHeaderSize, &msg, &bodyLength, mode) < 0) {
+        LogError(u"%s: BuildDiscoverMsg failed.", u"CLanSeekerDlg::SendMessageToDevice");
+        return;
+    }
+    FinishPacket(*packet, kSentVersionBits | MSG_DISCOVER, bodyLength);
+    g_bDiscoverWithIv = !g_bDiscoverWithIv;
+    CopyTextIfFits(packet->szIP, kDiscoverGroup);
+    std::copy(std::begin(kDiscoverGroupMac), std::end(kDiscoverGroupMac), packet->mac);
+    packet->nPort = kDevicePort;
+    CMacProtoControl::GetInstance()->SendToAll(packet.get());
+}
+
+void CLanSeekerDlg::UpdateDeviceList()
+{
+    ShowOnlineCount(m_listUpdater->Update(CControl::GetInstance()->CopyDeviceList(), m_strSearch));
+}
+
+void CLanSeekerDlg::ShowOnlineCount(int count)
+{
+    m_pOnlineCount->setText(QString::number(count));
+}
+
+QString CLanSeekerDlg::OnlineCountText() const
+{
+    return m_pOnlineCount->text();
+}
+
+void CLanSeekerDlg::ClearList()
+{
+    m_listUpdater->Clear();
+    ShowOnlineCount(0);
+    m_pSettingDlg->hide();
+}
+
+void CLanSeekerDlg::OnBnClickedButtonRefresh()
+{
+    ClearList();
+    m_pSearchEdit->clear();
+    m_strSearch.clear();
+    CControl::GetInstance()->ClearDeviceList();
+    SendMessageToDevice();
+    UpdateDeviceList();
+}
+
+void CLanSeekerDlg::OnBnClickedButtonSearch()
+{
+    // The rows come back, filtered, at the next tick of the list timer.
+    ClearList();
+    m_strSearch = FromQString(m_pSearchEdit->text());
+}
+
+// CSV export is not part of this window yet; the button is there and does nothing.
+void CLanSeekerDlg::OnBnClickedButtonExport() {}
+
+void CLanSeekerDlg::OnClickListDevices()
+{
+    if (m_pListDevices->GetSelectedRow() >= 0)
+        OnBnClickedButtonDeviceinfo();
+}
+
+void CLanSeekerDlg::ShowAboutDlg()
+{
+    CAboutDlg about(this);
+    about.exec();
+}
+
+void CLanSeekerDlg::contextMenuEvent(QContextMenuEvent* event)
+{
+    // The title bar's menu stands in for the system menu the window has no caption for.
+    const QWidget* header = GetDlgItem(this, IDC_STATIC_HEADER);
+    if (!header->geometry().contains(event->pos())) {
+        QDialog::contextMenuEvent(event);
+        return;
+    }
+    QMenu menu(this);
+    menu.addAction(QStringLiteral("&About LanSeeker..."), this, &CLanSeekerDlg::ShowAboutDlg);
+    menu.exec(event->globalPos());
+}
+
+void CLanSeekerDlg::RestoreAndRaise()
+{
+    if (isMinimized())
+        showNormal();
+    raise();
+    activateWindow();
+    if (QWidget* modal = QApplication::activeModalWidget(); modal != nullptr && modal != this) {
+        modal->raise();
+        modal->activateWindow();
+    }
+}

@@ -1,0 +1,69 @@
+// The main window: wires the engine together at start, sends a Discover every five seconds and
+// lists the devices that answer, with a search filter, an online count and the settings panel.
+#pragma once
+
+#include <QDialog>
+
+#include <memory>
+#include <string>
+
+class CDeviceListUpdater;
+class CDeviceSettingDlg;
+class CListCtrlRows;
+class CMyListCtrl;
+class QLabel;
+class QLineEdit;
+
+class CLanSeekerDlg : public QDialog {
+    Q_OBJECT
+public:
+    explicit CLanSeekerDlg(QWidget* parent = nullptr);
+    ~CLanSeekerDlg() override;
+
+    // The whole start-up: engine threads, capture, appearance, panel, list, timers, first
+    // Discover, single-instance mark.
+    bool OnInitDialog();
+    // The part of the start-up that touches no device: appearance, settings panel and list.
+    void InitWindow();
+
+    void UpdateDeviceList();
+    // One Discover on every adapter; successive calls alternate between modes 2 and 3.
+    static void SendMessageToDevice();
+
+    void OnBnClickedButtonRefresh();
+    void OnBnClickedButtonSearch();
+    void OnBnClickedButtonDeviceinfo();
+    void OnBnClickedButtonExport();
+    void OnClickListDevices();
+    void ShowAboutDlg();
+    // What a second start asks for: the window restored, in front, with its open dialog on top.
+    void RestoreAndRaise();
+
+    CDeviceSettingDlg* SettingDlg() const { return m_pSettingDlg; }
+    CMyListCtrl* DeviceList() const { return m_pListDevices; }
+    QString OnlineCountText() const;
+
+protected:
+    void timerEvent(QTimerEvent* event) override;
+    void contextMenuEvent(QContextMenuEvent* event) override;
+
+private:
+    void SetUpAppearance();
+    void CreateSettingPanel();
+    void SetUpList();
+    void StartEngine();
+    void StartTimers();
+    void ClearList();
+    void ShowOnlineCount(int count);
+
+    CDeviceSettingDlg* m_pSettingDlg = nullptr;
+    CMyListCtrl* m_pListDevices = nullptr;
+    QLineEdit* m_pSearchEdit = nullptr;
+    QLabel* m_pOnlineCount = nullptr;
+    std::unique_ptr<CListCtrlRows> m_rows;
+    std::unique_ptr<CDeviceListUpdater> m_listUpdater;
+    std::u16string m_strSearch;
+    int m_nListTimer = 0;
+    int m_nTabTimer = 0;
+    int m_nDiscoverTimer = 0;
+};

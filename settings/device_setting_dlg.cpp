@@ -1,0 +1,254 @@
+// The device settings panel; see device_setting_dlg.h.
+#include "settings/device_setting_dlg.h"
+
+#include "app/control_colors.h"
+#include "app/dialog_keys.h"
+#include "app/qt_text.h"
+#include "controls/check_button.h"
+#include "controls/center_edit.h"
+#include "controls/draw_resources.h"
+#include "controls/img_button.h"
+#include "controls/transparent_static.h"
+#include "controls/ui_image.h"
+#include "core/log.h"
+#include "core/wide_format.h"
+#include "core/wide_text.h"
+#include "settings/address_input_check.h"
+#include "settings/device_setting_template.h"
+#include "settings/show_message_dlg.h"
+
+#include <QDesktopServices>
+#include <QEvent>
+#include <QLabel>
+#include <QLineEdit>
+#include <QUrl>
+
+namespace {
+
+constexpr int kEditInputLimit = 20;
+constexpr int kActionTextOffset = 26;
+constexpr std::size_t kBrowserAddressUnits = 127; // a 128-unit buffer with its terminator
+constexpr char16_t kLanTypeStatic[] = u"2";
+constexpr char16_t kLanTypeDhcp[] = u"0";
+
+// Password focus events in this run; only the first one clears the field.
+int g_nPasswordFocusCount = 0;
+
+// What follows the first '=' of an item "key=value"; a text without '=' is used whole.
+std::u16string ItemValue(std::u16string_view item)
+{
+    const std::size_t equals = item.find(u'=');
+    return std::u16string(equals == std::u16string_view::npos ? item : item.substr(equals + 1));
+}
+
+} // namespace
+
+CDeviceSettingDlg::CDeviceSettingDlg(QWidget* parent)
+    : QDialog(parent)
+    , m_ownedConfig(std::make_unique<REPORT_CONFIG_MSG_T>())
+{
+    m_pConfigMsg = m_ownedConfig.get();
+    setWindowFlags(parent != nullptr ? Qt::Widget : Qt::Dialog | Qt::FramelessWindowHint);
+    CreateSharedDrawingResources();
+    UseSharedBackground(this);
+    RealizeDialogTemplate(this, g_dlgDeviceSetting);
+    m_pDhcpButton = GetDlgItemAs<CCheckButton>(this, IDC_CHECK_DHCP);
+    m_pLanTypeEdit = GetDlgItemAs<QLineEdit>(this, IDC_EDIT_LAN_TYPE);
+    m_pUserEdit = GetDlgItemAs<QLineEdit>(this, IDC_EDIT_USER);
+    m_pPasswordEdit = GetDlgItemAs<QLineEdit>(this, IDC_EDIT_PASSWORD);
+    m_pPasswordEdit->installEventFilter(this);
+
+    connect(m_pDhcpButton, &QAbstractButton::clicked, this, &CDeviceSettingDlg::OnBnClickedCheckDhcp);
+    const auto onClick = [this](int id, void (CDeviceSettingDlg::*handler)()) {
+        connect(GetDlgItemAs<CImgButton>(this, id), &QAbstractButton::clicked, this, handler);
+    };
+    onClick(IDC_BUTTON_UPDATE, &CDeviceSettingDlg::OnBnClickedButtonUpdate);
+    onClick(IDC_BUTTON_BROWSER, &CDeviceSettingDlg::OnBnClickedButtonBrowser);
+    onClick(IDC_BUTTON_REBOOT, &CDeviceSettingDlg::OnBnClickedButtonReboot);
+    onClick(IDC_BUTTON_RESET, &CDeviceSettingDlg::OnBnClickedButtonReset);
+    // The hide tab cancels, which hides the panel without destroying it.
+    onClick(IDC_BUTTON_HIDE, &QDialog::reject);
+    new CEnterEscapeGuard(this);
+    hide();
+}
+
+CDeviceSettingDlg::~CDeviceSettingDlg() = default;
+
+std::array<QLineEdit*, 5> CDeviceSettingDlg::AddressEdits() const
+{
+    return {GetDlgItemAs<QLineEdit>(this, IDC_EDIT_IP), GetDlgItemAs<QLineEdit>(this, IDC_EDIT_GATEWAY),
+        GetDlgItemAs<QLineEdit>(this, IDC_EDIT_NETMASK), GetDlgItemAs<QLineEdit>(this, IDC_EDIT_DNS1),
+        GetDlgItemAs<QLineEdit>(this, IDC_EDIT_DNS2)};
+}
+
+bool CDeviceSettingDlg::OnInitDialog()
+{
+    UpdateData(false);
+    m_strReportedUser.clear();
+    m_strReportedPassword.clear();
+    m_pDhcpButton->m_bChecked = false;
+    m_pDhcpButton->update();
+    SetUpAppearance();
+    ShowdateDevices();
+    return true;
+}
+
+void CDeviceSettingDlg::SetUpAppearance()
+{
+    GetDlgItemAs<CTransparentStatic>(this, IDC_STATIC_LINE)->SetImage(UiImagePath(u"StaticDeviceLine.png"));
+    const struct {
+        int id;
+        const char16_t* image;
+    } actions[] = {
+        {IDC_BUTTON_UPDATE, u"ButtonUpdate"},
+        {IDC_BUTTON_BROWSER, u"ButtonBrowser"},
+        {IDC_BUTTON_REBOOT, u"ButtonReboot"},
+        {IDC_BUTTON_RESET, u"ButtonReset"},
+    };
+    for (const auto& action : actions) {
+        auto* button = GetDlgItemAs<CImgButton>(this, action.id);
+        button->SetInactiveImage(UiImagePath(std::u16string(action.image) + u"Inactive.png"));
+        button->SetActiveImage(UiImagePath(std::u16string(action.image) + u"Active.png"));
+        button->setFont(g_fontArial20);
+        button->m_clrActiveText = kColorWhite;
+        button->m_clrInactiveText = kColorWhite;
+        button->m_nTextOffset = kActionTextOffset;
+        button->update();
+    }
+    auto* hideTab = GetDlgItemAs<CImgButton>(this, IDC_BUTTON_HIDE);
+    hideTab->SetInactiveImage(UiImagePath(u"ButtonHideInactive.png"));
+    hideTab->SetActiveImage(UiImagePath(u"ButtonHideActive.png"));
+
+    std::array<QLineEdit*, 7> visibleEdits {};
+    const std::array<QLineEdit*, 5> addressEdits = AddressEdits();
+    std::copy(addressEdits.begin(), addressEdits.end(), visibleEdits.begin());
+    visibleEdits[5] = m_pUserEdit;
+    visibleEdits[6] = m_pPasswordEdit;
+    for (QLineEdit* edit : visibleEdits) {
+        StyleEditText(edit, g_fontArial20);
+        edit->setMaxLength(kEditInputLimit);
+        CenterEditTextVertically(edit);
+    }
+    for (QLabel* label : findChildren<QLabel*>())
+        StyleStaticText(label, g_fontArial18, kColorBlack);
+}
+
+void CDeviceSettingDlg::UpdateData(bool saveFromControls)
+{
+    const std::array<QLineEdit*, 5> addressEdits = AddressEdits();
+    const std::array<std::pair<QLineEdit*, std::u16string*>, 8> bindings = {{
+        {m_pLanTypeEdit, &m_strLanType},
+        {addressEdits[0], &m_strStaticIp},
+        {addressEdits[1], &m_strGateway},
+        {addressEdits[2], &m_strSubnetMask},
+        {addressEdits[3], &m_strPrimaryDns},
+        {addressEdits[4], &m_strSecondaryDns},
+        {m_pUserEdit, &m_strUser},
+        {m_pPasswordEdit, &m_strPassword},
+    }};
+    for (const auto& [edit, text] : bindings) {
+        if (saveFromControls)
+            *text = FromQString(edit->text());
+        else
+            edit->setText(ToQString(*text));
+    }
+}
+
+void CDeviceSettingDlg::PutAddressStringsIntoEdits()
+{
+    m_pLanTypeEdit->setText(ToQString(m_strLanType));
+    const std::array<QLineEdit*, 5> edits = AddressEdits();
+    const std::array<const std::u16string*, 5> texts = {
+        &m_strStaticIp, &m_strGateway, &m_strSubnetMask, &m_strPrimaryDns, &m_strSecondaryDns};
+    for (std::size_t i = 0; i < edits.size(); ++i)
+        edits[i]->setText(ToQString(*texts[i]));
+}
+
+void CDeviceSettingDlg::SetAddressEditsEnabled(bool enabled)
+{
+    for (QLineEdit* edit : AddressEdits())
+        edit->setEnabled(enabled);
+}
+
+bool CDeviceSettingDlg::IsDhcpChecked() const
+{
+    return m_pDhcpButton->m_bChecked;
+}
+
+void CDeviceSettingDlg::ShowdateDevices()
+{
+    const std::array<std::u16string*, 8> targets = {&m_strLanType, &m_strStaticIp, &m_strGateway,
+        &m_strSubnetMask, &m_strPrimaryDns, &m_strSecondaryDns, &m_strUser, &m_strPassword};
+    for (std::size_t i = 0; i < targets.size(); ++i)
+        *targets[i] = ItemValue(FieldView(m_pConfigMsg->module.szItem[i]));
+
+    LogDebug(u"%s: DHCP=%s,IP=%s,GW=%s,NETMASK=%s,DNS1=%s,DNS2=%s", u"CDeviceSettingDlg::ShowdateDevices",
+        m_strLanType.c_str(), m_strStaticIp.c_str(), m_strGateway.c_str(), m_strSubnetMask.c_str(),
+        m_strPrimaryDns.c_str(), m_strSecondaryDns.c_str());
+
+    if (m_strLanType == kLanTypeStatic) {
+        SetAddressEditsEnabled(true);
+        m_pDhcpButton->m_bChecked = false;
+        m_pDhcpButton->update();
+    } else if (m_strLanType == kLanTypeDhcp) {
+        SetAddressEditsEnabled(false);
+        m_pDhcpButton->m_bChecked = true;
+        m_pDhcpButton->update();
+    }
+    PutAddressStringsIntoEdits();
+    m_strReportedUser = m_strUser;
+    m_strReportedPassword = m_strPassword;
+}
+
+void CDeviceSettingDlg::OnBnClickedCheckDhcp()
+{
+    // The button has already toggled itself on the press.
+    if (m_pDhcpButton->m_bChecked) {
+        PutAddressStringsIntoEdits();
+        SetAddressEditsEnabled(false);
+    } else {
+        SetAddressEditsEnabled(true);
+    }
+}
+
+void CDeviceSettingDlg::OnSetfocusEditPassword()
+{
+    if (g_nPasswordFocusCount++ == 0)
+        m_pPasswordEdit->clear();
+    m_pPasswordEdit->setEchoMode(QLineEdit::Password);
+}
+
+bool CDeviceSettingDlg::eventFilter(QObject* watched, QEvent* event)
+{
+    if (watched == m_pPasswordEdit && event->type() == QEvent::FocusIn)
+        OnSetfocusEditPassword();
+    return QDialog::eventFilter(watched, event);
+}
+
+bool CDeviceSettingDlg::CheckInput()
+{
+    const std::array<QLineEdit*, 5> edits = AddressEdits();
+    const std::array<const std::u16string*, 5> texts = {
+        &m_strStaticIp, &m_strGateway, &m_strSubnetMask, &m_strPrimaryDns, &m_strSecondaryDns};
+    std::array<AddressFieldInput, kAddressFieldCount> fields;
+    for (std::size_t i = 0; i < fields.size(); ++i)
+        fields[i] = {*texts[i], edits[i]->isEnabled()};
+    const std::optional<AddressField> invalid = FirstInvalidAddressField(fields);
+    if (!invalid)
+        return true;
+    ShowMessageDlg(InvalidFieldMessage(*invalid), u"Setting Device Error", 48);
+    return false;
+}
+
+void CDeviceSettingDlg::OnBnClickedButtonBrowser()
+{
+    std::u16string address = FormatWide(u"http://%s/", m_strDeviceIp.c_str());
+    if (address.size() > kBrowserAddressUnits)
+        address.resize(kBrowserAddressUnits);
+    QDesktopServices::openUrl(QUrl(ToQString(address)));
+}
+
+// The operations behind these three buttons come with the device-operations work.
+void CDeviceSettingDlg::OnBnClickedButtonUpdate() {}
+void CDeviceSettingDlg::OnBnClickedButtonReboot() {}
+void CDeviceSettingDlg::OnBnClickedButtonReset() {}

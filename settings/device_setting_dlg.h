@@ -1,0 +1,75 @@
+// The side panel with one device's network settings: DHCP, addresses, web login, and the
+// Update, Browser, Reboot and Reset buttons.
+#pragma once
+
+#include "protocol/records.h"
+
+#include <QDialog>
+
+#include <array>
+#include <memory>
+#include <string>
+
+class CCheckButton;
+class CImgButton;
+class QLineEdit;
+
+class CDeviceSettingDlg : public QDialog {
+    Q_OBJECT
+public:
+    // With a parent the panel is a frameless child laid over that window; without one it is a
+    // frameless window of its own.
+    explicit CDeviceSettingDlg(QWidget* parent = nullptr);
+    ~CDeviceSettingDlg() override;
+
+    bool OnInitDialog();
+    // Fills the form from *m_pConfigMsg (items by position: LAN type, IP, gateway, mask, DNS 1,
+    // DNS 2, web user, web password).
+    void ShowdateDevices();
+    void OnBnClickedCheckDhcp();
+    void OnSetfocusEditPassword();
+    // True when the enabled address fields hold valid values; otherwise tells the user which
+    // field is wrong.
+    bool CheckInput();
+    void OnBnClickedButtonBrowser();
+    void OnBnClickedButtonUpdate();
+    void OnBnClickedButtonReboot();
+    void OnBnClickedButtonReset();
+
+    // Data exchange between the form strings and the edits: true reads the edits.
+    void UpdateData(bool saveFromControls);
+    bool IsDhcpChecked() const;
+
+    std::u16string m_strDeviceMac;
+    std::u16string m_strDeviceIp;
+    // Read only during ShowdateDevices; points at m_ownedConfig unless the caller re-points it.
+    REPORT_CONFIG_MSG_T* m_pConfigMsg;
+
+    std::u16string m_strLanType;
+    std::u16string m_strStaticIp;
+    std::u16string m_strGateway;
+    std::u16string m_strSubnetMask;
+    std::u16string m_strPrimaryDns;
+    std::u16string m_strSecondaryDns;
+    std::u16string m_strUser;
+    std::u16string m_strPassword;
+    std::u16string m_strReportedUser;
+    std::u16string m_strReportedPassword;
+    int m_nAuthResult = 0;
+    std::u16string m_strAuthUUID;
+
+protected:
+    bool eventFilter(QObject* watched, QEvent* event) override;
+
+private:
+    void SetUpAppearance();
+    void SetAddressEditsEnabled(bool enabled);
+    void PutAddressStringsIntoEdits();
+    std::array<QLineEdit*, 5> AddressEdits() const;
+
+    std::unique_ptr<REPORT_CONFIG_MSG_T> m_ownedConfig;
+    CCheckButton* m_pDhcpButton = nullptr;
+    QLineEdit* m_pLanTypeEdit = nullptr;
+    QLineEdit* m_pUserEdit = nullptr;
+    QLineEdit* m_pPasswordEdit = nullptr;
+};

@@ -1,0 +1,172 @@
+// The device-list update rules against a plain row store and the real device table.
+#include "app/device_list_updater.h"
+#include "core/control.h"
+#include "core/wide_text.h"
+
+#include <gtest/gtest.h>
+
+#include <array>
+#include <string>
+#include <vector>
+
+namespace {
+
+class FakeDeviceRows final : public IDeviceListRows {
+public:
+    int RowCount() const override { return static_cast<int>(cells.size()); }
+    void AppendRow() override { cells.emplace_back(); }
+    void SetCellText(int row, int column, const std::u16string& text) override
+    {
+        cells.at(static_cast<std::size_t>(row)).at(static_cast<std::size_t>(column)) = text;
+        ++writes;
+    }
+    std::u16string CellText(int row, int column) const override
+    {
+        return cells.at(static_cast<std::size_t>(row)).at(static_cast<std::size_t>(column));
+    }
+    void RemoveAllRows() override { cells.clear(); }
+    void BeginRowUpdate() override { ++batches; }
+    void EndRowUpdate() override {}
+
+    std::vector<std::array<std::u16string, kDeviceListColumnCount>> cells;
+    int writes = 0;
+    int batches = 0;
+};
+
+class DeviceListUpdateTest : public testing::Test {
+protected:
+    void SetUp() override { CControl::GetInstance()->ClearDeviceList(); }
+    void TearDown() override { CControl::GetInstance()->ClearDeviceList(); }
+
+    static void Report(const char* ip, const char* mac, const char* model = "Model", const char* room = "101",
+        const char* firmware = "113.1.2")
+    {
+        DEVICE_ITEM_T item {};
+        CopyTextIfFits(item.szIP, AsciiToUtf16(ip));
+        CopyTextIfFits(item.szMAC, AsciiToUtf16(mac));
+        CopyTextIfFits(item.szModel, AsciiToUtf16(model));
+        CopyTextIfFits(item.szDeviceID, AsciiToUtf16(room));
+        CopyTextIfFits(item.szFirmware, AsciiToUtf16(firmware));
+        CControl::GetInstance()->UpdateDevice(&item);
+    }
+
+    int Tick(const std::u16string& search = u"") { return updater.Update(CControl::GetInstance()->CopyDeviceList(), search); }
+
+    std::u16string Cell(int row, int column) const { return rows.CellText(row, column); }
+
+    FakeDeviceRows rows;
+    CDeviceListUpdater updater {rows};
+};
+
+TEST_F(DeviceListUpdateTest, EmptyTableAndUnchangedTableTouchNoRow)
+{
+    EXPECT_EQ(Tick(), 0);
+    EXPECT_EQ(rows.batches, 0);
+
+    Report("198.18.1.10", "0011223344AA");
+    EXPECT_EQ(Tick(), 1);
+    const int writes = rows.writes;
+    const int batches = rows.batches;
+    EXPECT_EQ(Tick(), 1);
+    EXPECT_EQ(rows.writes, writes);
+    EXPECT_EQ(rows.batches, batches);
+}
+
+TEST_F(DeviceListUpdateTest, RowsKeepTheirPlaceAndUpdateInPlace)
+{
+    Report("198.18.1.10", "0011223344AA");
+    Report("198.18.1.11", "0011223344BB");
+    ASSERT_EQ(Tick(), 2);
+    Report("198.18.1.99", "0011223344AA"); // the first device changed its address
+    Report("198.18.1.12", "0011223344CC");
+    ASSERT_EQ(Tick(), 3);
+
+    const std::vector<std::array<std::u16string, 3>> expected = {
+        {u"1", u"198.18.1.99", u"0011223344AA"},
+        {u"2", u"198.18.1.11", u"0011223344BB"},
+        {u"3", u"198.18.1.12", u"0011223344CC"},
+    };
+    for (int row = 0; row < 3; ++row) {
+        const auto& want = expected[static_cast<std::size_t>(row)];
+        EXPECT_EQ(Cell(row, kColumnBlank), u"");
+        EXPECT_EQ(Cell(row, kColumnIndex), want[0]);
+        EXPECT_EQ(Cell(row, kColumnIp), want[1]);
+        EXPECT_EQ(Cell(row, kColumnMac), want[2]);
+        EXPECT_EQ(Cell(row, kColumnFirmware), u"113.1.2");
+    }
+}
+
+// A device reporting lower-case texts: its new row is upper-cased, the next pass that sees a
+// change rewrites it as stored, and later passes still find that row by its MAC text.
+TEST_F(DeviceListUpdateTest, LowerCaseDeviceKeepsOneRowAndIsRewrittenAsStored)
+{
+    Report("198.18.1.10", "a1b2c3d4e5f6", "door-x", "r1", "113.1b");
+    ASSERT_EQ(Tick(), 1);
+    EXPECT_EQ(Cell(0, kColumnMac), u"A1B2C3D4E5F6");
+    EXPECT_EQ(Cell(0, kColumnModel), u"DOOR-X");
+    EXPECT_EQ(Cell(0, kColumnRoom), u"R1");
+    EXPECT_EQ(Cell(0, kColumnFirmware), u"113.1B");
+
+    Report("198.18.1.11", "0011223344BB");
+    ASSERT_EQ(Tick(), 2);
+    EXPECT_EQ(Cell(0, kColumnMac), u"a1b2c3d4e5f6");
+    EXPECT_EQ(Cell(0, kColumnModel), u"door-x");
+
+    Report("198.18.1.12", "0011223344CC");
+    EXPECT_EQ(Tick(), 3);
+    EXPECT_EQ(Cell(0, kColumnMac), u"a1b2c3d4e5f6");
+}
+
+TEST_F(DeviceListUpdateTest, DeviceWithoutMacGetsNoRow)
+{
+    Report("198.18.1.10", "");
+    Report("198.18.1.11", "0011223344BB");
+    EXPECT_EQ(Tick(), 1);
+    EXPECT_EQ(Cell(0, kColumnMac), u"0011223344BB");
+    EXPECT_EQ(Cell(0, kColumnIndex), u"1");
+}
+
+TEST_F(DeviceListUpdateTest, SearchIgnoresLetterCaseAndLooksAtEveryShownField)
+{
+    Report("198.18.1.10", "0011223344AA", "Aster Door", "101", "113.1.2");
+    Report("198.18.2.20", "00112233CCBB", "Beryl Panel", "202", "120.4.0");
+
+    struct SearchCase {
+        const char16_t* search;
+        std::vector<std::u16string> macs;
+    };
+    const std::vector<SearchCase> cases = {
+        {u"", {u"0011223344AA", u"00112233CCBB"}},
+        {u"beryl", {u"00112233CCBB"}},
+        {u"BERYL", {u"00112233CCBB"}},
+        {u"44aa", {u"0011223344AA"}},
+        {u"198.18.2", {u"00112233CCBB"}},
+        {u"101", {u"0011223344AA"}},
+        {u"113.", {u"0011223344AA"}},
+        {u"nothing like it", {}},
+    };
+    for (const SearchCase& c : cases) {
+        SCOPED_TRACE(Utf16ToUtf8(c.search));
+        updater.Clear();
+        ASSERT_EQ(Tick(c.search), static_cast<int>(c.macs.size()));
+        for (std::size_t row = 0; row < c.macs.size(); ++row)
+            EXPECT_EQ(Cell(static_cast<int>(row), kColumnMac), c.macs[row]);
+    }
+}
+
+TEST_F(DeviceListUpdateTest, ClearStartsNumberingAgainInTableOrder)
+{
+    Report("198.18.1.10", "0011223344AA");
+    Report("198.18.1.11", "0011223344BB");
+    ASSERT_EQ(Tick(), 2);
+    updater.Clear();
+    EXPECT_EQ(rows.RowCount(), 0);
+    CControl::GetInstance()->ClearDeviceList();
+    EXPECT_EQ(Tick(), 0);
+    Report("198.18.1.11", "0011223344BB");
+    ASSERT_EQ(Tick(), 1);
+    EXPECT_EQ(Cell(0, kColumnIndex), u"1");
+    EXPECT_EQ(Cell(0, kColumnMac), u"0011223344BB");
+}
+
+} // namespace
