@@ -1,6 +1,12 @@
-// The application icon, drawn in code so it needs no file beside the executable.
+// The application icon: the rendered artwork beside the executable.
 #pragma once
+
+#include "app/qt_text.h"
+#include "core/program_paths.h"
 
 #include <QIcon>
 
-QIcon LanSeekerIcon();
+inline QIcon LanSeekerIcon()
+{
+    return QIcon(ToQString(GetModulePath(u"Resources/lanseeker.png")));
+}
