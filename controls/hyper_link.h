@@ -10,6 +10,7 @@
 class CHyperLink : public QWidget
 {
     Q_OBJECT
+    Q_PROPERTY(QString text READ text WRITE setText)
 public:
     explicit CHyperLink(QWidget* parent = nullptr);
 

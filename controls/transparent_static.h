@@ -11,6 +11,7 @@
 class CTransparentStatic : public QWidget
 {
     Q_OBJECT
+    Q_PROPERTY(QString text READ text WRITE setText)
 public:
     explicit CTransparentStatic(QWidget* parent = nullptr);
 
