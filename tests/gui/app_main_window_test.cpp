@@ -1,0 +1,116 @@
+// The main window without its engine start-up: Enter runs Search, Escape closes nothing, the
+// settings panel sits over its placeholder, and the About dialog ignores both keys.
+#include "app/about_dlg.h"
+#include "app/about_template.h"
+#include "app/lanseeker_dlg.h"
+#include "app/lanseeker_template.h"
+#include "controls/dialog_template.h"
+#include "controls/my_list_ctrl.h"
+#include "controls/transparent_static.h"
+#include "core/control.h"
+#include "core/wide_text.h"
+#include "gui_test_main.h"
+#include "settings/device_setting_dlg.h"
+
+#include <QKeyEvent>
+#include <QLineEdit>
+
+#include <memory>
+
+#include <gtest/gtest.h>
+
+namespace {
+
+void PressKeyOn(QWidget* target, int key)
+{
+    QKeyEvent press(QEvent::KeyPress, key, Qt::NoModifier);
+    QCoreApplication::sendEvent(target, &press);
+}
+
+void ReportDevice(const char* ip, const char* mac, const char* model)
+{
+    DEVICE_ITEM_T item {};
+    CopyTextIfFits(item.szIP, AsciiToUtf16(ip));
+    CopyTextIfFits(item.szMAC, AsciiToUtf16(mac));
+    CopyTextIfFits(item.szModel, AsciiToUtf16(model));
+    CopyTextIfFits(item.szFirmware, u"113.1.2");
+    CControl::GetInstance()->UpdateDevice(&item);
+}
+
+class MainWindowTest : public testing::Test {
+protected:
+    void SetUp() override
+    {
+        EnsureApplication();
+        CControl::GetInstance()->ClearDeviceList();
+        window = std::make_unique<CLanSeekerDlg>();
+        window->InitWindow();
+        window->show();
+    }
+    void TearDown() override { CControl::GetInstance()->ClearDeviceList(); }
+
+    QLineEdit* SearchEdit() const { return GetDlgItemAs<QLineEdit>(window.get(), IDC_EDIT_SEARCH); }
+
+    std::unique_ptr<CLanSeekerDlg> window;
+};
+
+TEST_F(MainWindowTest, EnterRunsSearchAndTheFilterAppliesAtTheNextTick)
+{
+    ReportDevice("198.18.1.10", "0011223344AA", "Aster Door");
+    ReportDevice("198.18.1.11", "0011223344BB", "Beryl Panel");
+    window->UpdateDeviceList();
+    ASSERT_EQ(window->DeviceList()->GetItemCount(), 2);
+    EXPECT_EQ(window->OnlineCountText(), QStringLiteral("2"));
+
+    // Typing alone changes nothing.
+    SearchEdit()->setText(QStringLiteral("beryl"));
+    window->UpdateDeviceList();
+    EXPECT_EQ(window->DeviceList()->GetItemCount(), 2);
+
+    PressKeyOn(SearchEdit(), Qt::Key_Return);
+    EXPECT_TRUE(window->isVisible());
+    EXPECT_EQ(window->DeviceList()->GetItemCount(), 0);
+    EXPECT_EQ(window->OnlineCountText(), QStringLiteral("0"));
+    window->UpdateDeviceList();
+    ASSERT_EQ(window->DeviceList()->GetItemCount(), 1);
+    EXPECT_EQ(window->DeviceList()->GetItemText(0, 3), u"0011223344BB");
+    EXPECT_EQ(window->DeviceList()->GetItemText(0, 1), u"1");
+    EXPECT_EQ(window->OnlineCountText(), QStringLiteral("1"));
+}
+
+TEST_F(MainWindowTest, EscapeClosesNothingAndEnterInThePanelDoesNotSearch)
+{
+    ReportDevice("198.18.1.10", "0011223344AA", "Aster Door");
+    window->UpdateDeviceList();
+    window->SettingDlg()->show();
+
+    PressKeyOn(window.get(), Qt::Key_Escape);
+    PressKeyOn(window->DeviceList(), Qt::Key_Escape);
+    PressKeyOn(window->SettingDlg(), Qt::Key_Escape);
+    PressKeyOn(window->SettingDlg(), Qt::Key_Return);
+    EXPECT_TRUE(window->isVisible());
+    EXPECT_TRUE(window->SettingDlg()->isVisible());
+    EXPECT_EQ(window->DeviceList()->GetItemCount(), 1); // a Search would have emptied the list
+}
+
+TEST_F(MainWindowTest, SettingsPanelCoversThePlaceholderAndFollowsTheWindow)
+{
+    const QWidget* area = GetDlgItem(window.get(), IDC_STATIC_PANEL_AREA);
+    CDeviceSettingDlg* panel = window->SettingDlg();
+    EXPECT_FALSE(panel->isVisible());
+    EXPECT_EQ(panel->parentWidget(), window.get());
+    EXPECT_EQ(panel->geometry().topLeft(), area->geometry().topLeft());
+}
+
+TEST(AboutDlgTest, ShowsTheVersionAndIgnoresEnterAndEscape)
+{
+    EnsureApplication();
+    CAboutDlg about;
+    about.show();
+    for (const int key : {Qt::Key_Return, Qt::Key_Escape})
+        PressKeyOn(&about, key);
+    EXPECT_TRUE(about.isVisible());
+    EXPECT_EQ(GetDlgItemAs<CTransparentStatic>(&about, IDC_ABOUT_VERSION)->text(), QStringLiteral("2.2.0.0"));
+}
+
+} // namespace

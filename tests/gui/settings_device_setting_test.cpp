@@ -1,0 +1,184 @@
+// The settings panel: filling the form from a report, the DHCP toggle, the input check with its
+// message, and keys that must not hide it.
+#include "controls/check_button.h"
+#include "controls/dialog_template.h"
+#include "core/wide_text.h"
+#include "gui_test_main.h"
+#include "settings/device_setting_dlg.h"
+#include "settings/device_setting_template.h"
+#include "settings/message_dlg_base.h"
+
+#include <QApplication>
+#include <QKeyEvent>
+#include <QLineEdit>
+#include <QMouseEvent>
+#include <QTimer>
+
+#include <gtest/gtest.h>
+
+#include <memory>
+#include <vector>
+
+namespace {
+
+class DeviceSettingDlgTest : public testing::Test {
+protected:
+    void SetUp() override
+    {
+        EnsureApplication();
+        panel = std::make_unique<CDeviceSettingDlg>();
+        panel->OnInitDialog();
+        panel->show();
+    }
+
+    // Fills the report with "key=value" items in the order the panel reads them.
+    void ShowReport(const std::vector<std::u16string>& items)
+    {
+        REPORT_CONFIG_MSG_T report {};
+        for (std::size_t i = 0; i < items.size(); ++i)
+            CopyTextIfFits(report.module.szItem[i], items[i]);
+        REPORT_CONFIG_MSG_T* const owned = panel->m_pConfigMsg;
+        panel->m_pConfigMsg = &report;
+        panel->ShowdateDevices();
+        panel->m_pConfigMsg = owned;
+    }
+
+    static std::vector<std::u16string> Report(const char16_t* lanType)
+    {
+        return {std::u16string(u"Config.Network.LAN.Type=") + lanType, u"Config.Status.IP=198.18.1.5",
+            u"Config.Status.Gateway=198.18.0.254", u"Config.Status.Netmask=255.254.0.0",
+            u"Config.Status.PrimaryDNS=198.18.0.53", u"Config.Status.SecondaryDNS=",
+            u"Config.Settings.WEB_LOGIN.User=admin", u"Config.Settings.WEB_LOGIN.Password=secret"};
+    }
+
+    QLineEdit* Edit(int id) const { return GetDlgItemAs<QLineEdit>(panel.get(), id); }
+    CCheckButton* Dhcp() const { return GetDlgItemAs<CCheckButton>(panel.get(), IDC_CHECK_DHCP); }
+
+    std::unique_ptr<CDeviceSettingDlg> panel;
+};
+
+TEST_F(DeviceSettingDlgTest, LanTypeSetsDhcpStateOnlyForZeroAndTwo)
+{
+    struct LanCase {
+        const char16_t* lanType;
+        bool startChecked;
+        bool checked;
+        bool editsEnabled;
+    };
+    const LanCase cases[] = {
+        {u"0", false, true, false},
+        {u"2", true, false, true},
+        {u"1", true, true, false}, // neither: what was there stays
+        {u"1", false, false, true},
+        {u"", true, true, false},
+    };
+    for (const LanCase& c : cases) {
+        SCOPED_TRACE(Utf16ToUtf8(c.lanType) + (c.startChecked ? " from checked" : " from unchecked"));
+        ShowReport(Report(c.startChecked ? u"0" : u"2"));
+        ShowReport(Report(c.lanType));
+        EXPECT_EQ(Dhcp()->m_bChecked, c.checked);
+        EXPECT_EQ(Edit(IDC_EDIT_IP)->isEnabled(), c.editsEnabled);
+        EXPECT_EQ(Edit(IDC_EDIT_DNS2)->isEnabled(), c.editsEnabled);
+        // The reported values are shown even while DHCP disables the fields.
+        EXPECT_EQ(Edit(IDC_EDIT_IP)->text(), QStringLiteral("198.18.1.5"));
+        EXPECT_EQ(Edit(IDC_EDIT_GATEWAY)->text(), QStringLiteral("198.18.0.254"));
+        EXPECT_EQ(Edit(IDC_EDIT_LAN_TYPE)->text(), QString::fromStdU16String(c.lanType));
+    }
+}
+
+TEST_F(DeviceSettingDlgTest, ItemValueIsWhatFollowsTheFirstEqualsSign)
+{
+    ShowReport({u"Config.Network.LAN.Type=2", u"Config.Network.LAN.StaticIP=192.168.1.5", u"a=b=c", u"no equals sign"});
+    EXPECT_EQ(Edit(IDC_EDIT_IP)->text(), QStringLiteral("192.168.1.5"));
+    EXPECT_EQ(Edit(IDC_EDIT_GATEWAY)->text(), QStringLiteral("b=c"));
+    EXPECT_EQ(Edit(IDC_EDIT_NETMASK)->text(), QStringLiteral("no equals sign"));
+    EXPECT_EQ(Edit(IDC_EDIT_DNS1)->text(), QString()); // missing items show empty
+    EXPECT_EQ(panel->m_strReportedUser, u"");
+}
+
+TEST_F(DeviceSettingDlgTest, ReportedLoginIsKeptButTheLoginEditsKeepTheirText)
+{
+    Edit(IDC_EDIT_USER)->setText(QStringLiteral("typed"));
+    ShowReport(Report(u"2"));
+    EXPECT_EQ(panel->m_strReportedUser, u"admin");
+    EXPECT_EQ(panel->m_strReportedPassword, u"secret");
+    EXPECT_EQ(Edit(IDC_EDIT_USER)->text(), QStringLiteral("typed"));
+}
+
+TEST_F(DeviceSettingDlgTest, CheckingDhcpAgainPutsBackTheLoadedValues)
+{
+    ShowReport(Report(u"0"));
+    const auto toggle = [this] {
+        const QPointF centre = QRectF(Dhcp()->rect()).center();
+        QMouseEvent press(QEvent::MouseButtonPress, centre, Dhcp()->mapToGlobal(centre), Qt::LeftButton,
+            Qt::LeftButton, Qt::NoModifier);
+        QMouseEvent release(QEvent::MouseButtonRelease, centre, Dhcp()->mapToGlobal(centre), Qt::LeftButton,
+            Qt::NoButton, Qt::NoModifier);
+        QCoreApplication::sendEvent(Dhcp(), &press);
+        QCoreApplication::sendEvent(Dhcp(), &release);
+    };
+    toggle(); // DHCP off: fields open with their texts
+    EXPECT_FALSE(Dhcp()->m_bChecked);
+    EXPECT_TRUE(Edit(IDC_EDIT_IP)->isEnabled());
+    EXPECT_EQ(Edit(IDC_EDIT_IP)->text(), QStringLiteral("198.18.1.5"));
+    Edit(IDC_EDIT_IP)->setText(QStringLiteral("198.18.9.9"));
+    toggle(); // DHCP on: the unsaved edit is discarded
+    EXPECT_TRUE(Dhcp()->m_bChecked);
+    EXPECT_FALSE(Edit(IDC_EDIT_IP)->isEnabled());
+    EXPECT_EQ(Edit(IDC_EDIT_IP)->text(), QStringLiteral("198.18.1.5"));
+}
+
+TEST_F(DeviceSettingDlgTest, CheckInputNamesTheFirstBadFieldInANotice)
+{
+    ShowReport(Report(u"2"));
+    panel->UpdateData(true);
+    EXPECT_TRUE(panel->CheckInput());
+
+    panel->m_strGateway = u"1.2.3";
+    panel->m_strPrimaryDns = u"";
+    std::u16string shownText;
+    std::u16string shownCaption;
+    int shownType = -1;
+    QTimer::singleShot(50, [&] {
+        auto* message = dynamic_cast<CMessageDlgBase*>(QApplication::activeModalWidget());
+        if (message == nullptr)
+            return;
+        shownText = message->m_strText;
+        shownCaption = message->m_strCaption;
+        shownType = message->m_nType;
+        message->reject();
+    });
+    EXPECT_FALSE(panel->CheckInput());
+    EXPECT_EQ(shownText, u"Invalid Gateway.");
+    EXPECT_EQ(shownCaption, u"Setting Device Error");
+    EXPECT_EQ(shownType, 48);
+
+    ShowReport(Report(u"0")); // DHCP on: nothing is checked
+    panel->m_strStaticIp.clear();
+    EXPECT_TRUE(panel->CheckInput());
+}
+
+TEST_F(DeviceSettingDlgTest, EnterAndEscapeLeaveThePanelOpen)
+{
+    for (const int key : {Qt::Key_Return, Qt::Key_Enter, Qt::Key_Escape}) {
+        for (QWidget* target : {static_cast<QWidget*>(panel.get()), static_cast<QWidget*>(Edit(IDC_EDIT_IP))}) {
+            QKeyEvent press(QEvent::KeyPress, key, Qt::NoModifier);
+            QCoreApplication::sendEvent(target, &press);
+            EXPECT_TRUE(panel->isVisible()) << "key " << key;
+        }
+    }
+}
+
+TEST_F(DeviceSettingDlgTest, PasswordIsClearedOnTheFirstFocusOnlyAndThenMasked)
+{
+    QLineEdit* password = Edit(IDC_EDIT_PASSWORD);
+    password->setText(QStringLiteral("shown"));
+    panel->OnSetfocusEditPassword();
+    EXPECT_EQ(password->text(), QString());
+    EXPECT_EQ(password->echoMode(), QLineEdit::Password);
+    password->setText(QStringLiteral("typed"));
+    panel->OnSetfocusEditPassword();
+    EXPECT_EQ(password->text(), QStringLiteral("typed"));
+}
+
+} // namespace
