@@ -25,6 +25,16 @@ std::array<std::u16string, 5> ColumnTexts(const DEVICE_ITEM_T& item)
         std::u16string(FieldView(item.szFirmware))};
 }
 
+// The search text (already upper-cased) is found in any of the upper-cased texts.
+bool MatchesSearch(const std::array<std::u16string, 5>& texts, const std::u16string& upperSearch)
+{
+    for (const std::u16string& text : texts) {
+        if (UpperAscii(text).find(upperSearch) != std::u16string::npos)
+            return true;
+    }
+    return false;
+}
+
 std::u16string RowNumber(int row)
 {
     return AsciiToUtf16(std::to_string(row + 1));
@@ -69,24 +79,20 @@ int CDeviceListUpdater::Update(DEVICE_ITEM_T* table, const std::u16string& searc
     int rowCount = m_rows.RowCount();
     m_rows.BeginRowUpdate();
     for (const DEVICE_ITEM_T* item = table; item != nullptr; item = item->pNext) {
-        const std::array<std::u16string, 5> stored = ColumnTexts(*item);
-        if (stored[1].empty())
+        std::array<std::u16string, 5> texts = ColumnTexts(*item);
+        if (texts[1].empty())
             continue;
-        std::array<std::u16string, 5> upper;
-        bool passes = false;
-        for (std::size_t i = 0; i < upper.size(); ++i) {
-            upper[i] = UpperAscii(stored[i]);
-            passes = passes || upper[i].find(upperSearch) != std::u16string::npos;
-        }
-        if (!passes)
+        if (!upperSearch.empty() && !MatchesSearch(texts, upperSearch))
             continue;
 
-        const std::u16string& mac = upper[1];
+        const std::u16string mac = UpperAscii(texts[1]);
         const auto found = m_rowOfMac.find(mac);
         const bool known = found != m_rowOfMac.end();
         const int row = known ? found->second : rowCount;
-        const std::array<std::u16string, 5>& texts = known ? stored : upper;
         if (!known) {
+            // A new row shows its texts upper-cased until the next pass rewrites them as stored.
+            for (std::u16string& text : texts)
+                text = UpperAscii(text);
             m_rows.AppendRow();
             m_rowOfMac.emplace(mac, row);
             ++rowCount;
