@@ -37,6 +37,7 @@ protected:
         m_list.EndUpdate();
     }
 
+    QApplication* const m_pApp = EnsureApplication(); // before any widget member
     CMyListCtrl m_list;
     std::vector<std::pair<int, int>> m_inserted;
     std::vector<std::pair<int, int>> m_changed;
