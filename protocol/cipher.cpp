@@ -89,6 +89,8 @@ public:
 private:
     void MoveToFront(std::size_t i)
     {
+        if (i == 0)
+            return;
         const auto first = m_entries.begin();
         std::rotate(first, first + static_cast<std::ptrdiff_t>(i), first + static_cast<std::ptrdiff_t>(i) + 1);
     }

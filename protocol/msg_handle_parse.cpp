@@ -11,10 +11,12 @@
 #include <cstring>
 #include <span>
 #include <string>
+#include <string_view>
 
 namespace {
 
 using tinyxml2::XMLElement;
+using namespace std::string_view_literals;
 
 constexpr char16_t kParseDiscoverAck[] = u"CMsgHandle::ParseDiscoverAckMsg";
 constexpr char16_t kParseReportConfig[] = u"CMsgHandle::ParseReportConfigMsg";
@@ -57,6 +59,12 @@ tinyxml2::XMLDocument& ThreadDocument()
     return document;
 }
 
+// Element names are compared as views: one look-up of the name per element, no strcmp calls.
+std::string_view Name(const XMLElement* element)
+{
+    return element->Name();
+}
+
 // Decrypts the body if asked, parses it and returns its root element "Msg", or null after
 // logging why not. Only the `length` body bytes are looked at.
 const XMLElement* LoadMessage(const char16_t* operation, std::uint8_t* body, int length, bool decrypt,
@@ -79,16 +87,11 @@ const XMLElement* LoadMessage(const char16_t* operation, std::uint8_t* body, int
         LogError(u"%s: ROOT Node is NULL", operation);
         return nullptr;
     }
-    if (std::strcmp(root->Name(), "Msg") != 0) {
+    if (Name(root) != "Msg"sv) {
         LogError(u"%s: mismatched %s", operation, u"Msg");
         return nullptr;
     }
     return root;
-}
-
-bool NameIs(const XMLElement* element, const char* name)
-{
-    return std::strcmp(element->Name(), name) == 0;
 }
 
 // The text of the element's first child when that child is a text node; null otherwise.
@@ -107,6 +110,16 @@ bool CopyElementText(const char16_t* operation, const XMLElement* element, const
     const char* text = ElementText(element);
     if (!text)
         return true;
+    // ASCII, by far the usual case, is widened as it is copied; anything else is decoded whole.
+    const std::size_t capacity = field.size() - 1;
+    std::size_t n = 0;
+    for (; text[n] != 0 && static_cast<unsigned char>(text[n]) < 0x80; ++n)
+        if (n < capacity)
+            field[n] = static_cast<char16_t>(text[n]);
+    if (text[n] == 0) {
+        field[n < capacity ? n : capacity] = 0;
+        return true;
+    }
     thread_local std::u16string converted;
     if (!Utf8ToUtf16(text, converted)) {
         LogError(u"%s: invalid UTF-8 in %s", operation, name);
@@ -142,7 +155,7 @@ std::int32_t ElementNumber(const XMLElement* element)
 // A "Params" child that fills a text field of the record.
 template <typename Record>
 struct TextRule {
-    const char* name;
+    std::string_view name;
     const char16_t* wideName;
     std::span<char16_t> (*field)(Record&);
 };
@@ -150,13 +163,14 @@ struct TextRule {
 #define LANSEEKER_TEXT_RULE(Record, element, member) \
     TextRule<Record> { element, u"" element, [](Record& r) { return std::span<char16_t>(r.member); } }
 
-// Applies the rule matching the element, if any. False only for text that is not valid UTF-8.
+// Applies the rule matching the element named `name`, if any. False only for text that is not
+// valid UTF-8.
 template <typename Record, std::size_t N>
 bool ApplyTextRules(const char16_t* operation, const TextRule<Record> (&rules)[N], const XMLElement* element,
-    Record& record)
+    std::string_view name, Record& record)
 {
     for (const auto& rule : rules)
-        if (NameIs(element, rule.name))
+        if (name == rule.name)
             return CopyElementText(operation, element, rule.wideName, rule.field(record));
     return true;
 }
@@ -201,14 +215,16 @@ int CMsgHandle::ParseDiscoverAckMsg(std::uint8_t* body, DISCOVER_ACK_T* out, int
     if (!root)
         return -1;
     for (const XMLElement* e = root->FirstChildElement(); e; e = e->NextSiblingElement()) {
-        if (NameIs(e, "Protocal")) {
+        const std::string_view name = Name(e);
+        if (name == "Protocal"sv) {
             if (!CopyElementText(kParseDiscoverAck, e, u"Protocal", out->szProtocal))
                 return -1;
-        } else if (NameIs(e, "Params")) {
+        } else if (name == "Params"sv) {
             for (const XMLElement* p = e->FirstChildElement(); p; p = p->NextSiblingElement()) {
-                if (NameIs(p, "MsgSeq"))
+                const std::string_view param = Name(p);
+                if (param == "MsgSeq"sv)
                     out->nMsgSeq = ElementNumber(p);
-                else if (!ApplyTextRules(kParseDiscoverAck, kDiscoverAckRules, p, *out))
+                else if (!ApplyTextRules(kParseDiscoverAck, kDiscoverAckRules, p, param, *out))
                     return -1;
             }
         }
@@ -227,11 +243,12 @@ int CMsgHandle::ParseReportConfigMsg(std::uint8_t* body, REPORT_CONFIG_MSG_T* ou
         return -1;
     std::size_t slot = 0;
     for (const XMLElement* e = root->FirstChildElement(); e; e = e->NextSiblingElement()) {
-        if (NameIs(e, "Protocal")) {
+        const std::string_view name = Name(e);
+        if (name == "Protocal"sv) {
             if (!CopyElementText(kParseReportConfig, e, u"Protocal", out->szProtocal))
                 return -1;
             LogDebug(u"pReportConfigMsg->szProtocal = %s", out->szProtocal);
-        } else if (NameIs(e, "Params")) {
+        } else if (name == "Params"sv) {
             // Items fill consecutive slots; other elements between them are skipped.
             for (const XMLElement* p = e->FirstChildElement("Item"); p && slot < kMaxReportItems;
                  p = p->NextSiblingElement("Item"), ++slot) {
@@ -255,12 +272,13 @@ int CMsgHandle::ParseAckMsg(std::uint8_t* body, DEVICE_ACK_T* out, std::u16strin
     if (!root)
         return -1;
     for (const XMLElement* e = root->FirstChildElement(); e; e = e->NextSiblingElement()) {
-        if (NameIs(e, "Protocal")) {
+        const std::string_view name = Name(e);
+        if (name == "Protocal"sv) {
             if (!CopyElementText(kParseAck, e, u"Protocal", out->szProtocal))
                 return -1;
-        } else if (NameIs(e, "Params")) {
+        } else if (name == "Params"sv) {
             for (const XMLElement* p = e->FirstChildElement(); p; p = p->NextSiblingElement())
-                if (!ApplyTextRules(kParseAck, kAckRules, p, *out))
+                if (!ApplyTextRules(kParseAck, kAckRules, p, Name(p), *out))
                     return -1;
         }
     }
@@ -278,9 +296,10 @@ int CMsgHandle::ParseAuthenticateAck(std::uint8_t* body, COMMON_ACK_T* out, std:
         return -1;
     for (const XMLElement* e = root->FirstChildElement("Params"); e; e = e->NextSiblingElement("Params")) {
         for (const XMLElement* p = e->FirstChildElement(); p; p = p->NextSiblingElement()) {
-            if (NameIs(p, "Result"))
+            const std::string_view param = Name(p);
+            if (param == "Result"sv)
                 out->nResult = ElementNumber(p);
-            else if (!ApplyTextRules(kParseAuthenticateAck, kAuthenticateAckRules, p, *out))
+            else if (!ApplyTextRules(kParseAuthenticateAck, kAuthenticateAckRules, p, param, *out))
                 return -1;
         }
     }
