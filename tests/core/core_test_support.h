@@ -17,6 +17,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cstdint>
 #include <cstdio>
 #include <cstring>
@@ -54,7 +55,7 @@ inline std::unique_ptr<MAC_PACKET_T> MakePacket(std::uint16_t commandWord, const
     auto packet = std::make_unique<MAC_PACKET_T>();
     std::memset(packet.get(), 0, sizeof(MAC_PACKET_T));
     WriteMsgHeader(packet->data, commandWord, static_cast<std::uint16_t>(body.size()));
-    std::memcpy(packet->data + kMsgHeaderSize, body.data(), body.size());
+    std::copy(body.begin(), body.end(), packet->data + kMsgHeaderSize);
     packet->nLen = static_cast<std::uint32_t>(kMsgHeaderSize + body.size());
     std::memcpy(packet->mac, senderMac, 6);
     CopyTextIfFits(packet->szIP, u"198.18.0.20");
