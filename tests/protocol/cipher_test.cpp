@@ -6,6 +6,7 @@
 
 #include <cstring>
 #include <string>
+#include <thread>
 #include <vector>
 
 namespace {
@@ -172,4 +173,30 @@ TEST(Cipher, DecryptsIntoASeparateBuffer)
     std::vector<std::uint8_t> out(envelope.size() + 1, 0xEE);
     ASSERT_EQ(DecryptPayload(envelope.data(), out.data(), kAnyDeviceKey, static_cast<int>(envelope.size())), 0);
     EXPECT_EQ(std::string(reinterpret_cast<const char*>(out.data())), kKnownText);
+}
+
+TEST(Cipher, ManyKeysAndThreadsKeepTheirOwnKeySchedules)
+{
+    // More key strings than a thread keeps ready, in turn on several threads: every envelope
+    // still decrypts with its own key only.
+    const auto work = [](int seed, int* failures) {
+        for (int round = 0; round < 3; ++round) {
+            for (int k = 0; k < 24; ++k) {
+                const std::string digits = std::to_string(100000000000 + seed * 1000 + k);
+                const std::u16string key(digits.begin(), digits.end());
+                const std::string text = "<Msg>" + digits + "</Msg>";
+                const Bytes envelope = Encrypt(text, key, (k + round) % 2 == 0);
+                if (Decrypt(envelope, key) != text || Decrypt(envelope, kAnyDeviceKey) == text)
+                    ++*failures;
+            }
+        }
+    };
+    int failures[4] = {};
+    std::vector<std::thread> threads;
+    for (int t = 0; t < 4; ++t)
+        threads.emplace_back(work, t, &failures[t]);
+    for (auto& thread : threads)
+        thread.join();
+    for (const int f : failures)
+        EXPECT_EQ(f, 0);
 }
