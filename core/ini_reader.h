@@ -1,6 +1,7 @@
 // A reader of profile (INI) files with the lookup rules of the Windows profile reader.
 #pragma once
 
+#include <cstddef>
 #include <string>
 #include <string_view>
 #include <unordered_map>
