@@ -2,9 +2,16 @@
 #include "settings/show_message_dlg.h"
 
 #include "core/message_hook.h"
+#include "core/wide_text.h"
 #include "settings/confirm_dlg.h"
 #include "settings/my_message_box.h"
 #include "settings/system_message_box.h"
+
+#include <QCoreApplication>
+#include <QMetaObject>
+#include <QThread>
+
+#include <cstdio>
 
 namespace {
 int RunMessageDialog(CMessageDlgBase& dialog, const std::u16string& text, const std::u16string& caption, int type)
@@ -31,5 +38,19 @@ int ShowMessageDlg(const std::u16string& text, const std::u16string& caption, in
 
 void InstallMessageDlgHook()
 {
-    SetMessageDlgHook(&ShowMessageDlg);
+    SetMessageDlgHook([](const std::u16string& text, const std::u16string& caption, int type) {
+        QCoreApplication* app = QCoreApplication::instance();
+        if (app == nullptr) {
+            // No windows can exist yet: say it on standard error, and nobody has said yes.
+            std::fprintf(stderr, "%s: %s\n", Utf16ToUtf8(caption).c_str(), Utf16ToUtf8(text).c_str());
+            return 0;
+        }
+        if (QThread::currentThread() == app->thread())
+            return ShowMessageDlg(text, caption, type);
+        // Windows live on the interface thread only; another thread waits there for the answer.
+        int answer = 0;
+        QMetaObject::invokeMethod(
+            app, [&] { answer = ShowMessageDlg(text, caption, type); }, Qt::BlockingQueuedConnection);
+        return answer;
+    });
 }

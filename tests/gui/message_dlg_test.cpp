@@ -1,6 +1,7 @@
 // The message dialogs driven as a user would: visible buttons and answers by type, keys that
 // must not end them, and the system message box for the other types.
 #include "controls/dialog_template.h"
+#include "core/message_hook.h"
 #include "gui_test_main.h"
 #include "settings/show_message_dlg.h"
 
@@ -8,9 +9,14 @@
 #include <QApplication>
 #include <QKeyEvent>
 #include <QMessageBox>
+#include <QThread>
 #include <QTimer>
 
+#include <QEventLoop>
+
+#include <atomic>
 #include <functional>
+#include <thread>
 
 #include <gtest/gtest.h>
 
@@ -142,6 +148,26 @@ TEST(MessageDlgTexts, CaptionAndTextReachTheDialog)
     ShowMessageDlg(u"Reboot the device?", u"Reboot", 4);
     EXPECT_EQ(header, QStringLiteral("Reboot"));
     EXPECT_EQ(message, QStringLiteral("Reboot the device?"));
+}
+
+TEST(MessageDlgHook, EngineThreadGetsTheAnswerFromADialogOnTheInterfaceThread)
+{
+    EnsureApplication();
+    InstallMessageDlgHook();
+    bool onInterfaceThread = false;
+    WhenModalShows([&](QWidget* dialog) {
+        onInterfaceThread = dialog->thread() == QThread::currentThread();
+        if (auto* ok = GetDlgItemAs<QAbstractButton>(dialog, 1))
+            ok->click();
+    });
+    std::atomic<int> answer{-1};
+    std::thread engine([&answer] { answer = ShowEngineMessage(u"Reboot the device?", u"Reboot", kMsgTypeOkCancel); });
+    while (answer.load() < 0)
+        QCoreApplication::processEvents(QEventLoop::AllEvents, 10);
+    engine.join();
+    SetMessageDlgHook(nullptr);
+    EXPECT_EQ(answer.load(), 1);
+    EXPECT_TRUE(onInterfaceThread);
 }
 
 struct SYSTEM_CASE_T {
