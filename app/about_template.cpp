@@ -9,7 +9,8 @@ constexpr DLG_ITEM_T kItems[] = {
     {-1, DlgItemKind::Static, u"Version:", 81, 44, 59, 23, kDlgStyleRight},
     {IDC_ABOUT_VERSION, DlgItemKind::TransparentStatic, u"", 161, 41, 126, 23, kDlgStyleNone},
     {-1, DlgItemKind::Static, u"Web:", 89, 75, 51, 19, kDlgStyleRight},
-    {IDC_ABOUT_LINK, DlgItemKind::HyperLink, kLanSeekerWebAddress, 161, 71, 128, 23, kDlgStyleNone},
+    // Wide enough for the whole address in the link's 24-pixel font.
+    {IDC_ABOUT_LINK, DlgItemKind::HyperLink, kLanSeekerWebAddress, 161, 71, 220, 23, kDlgStyleNone},
     {IDC_ABOUT_OK, DlgItemKind::ImgButton, u"OK", 139, 127, 101, 24, kDlgStyleDefault},
 };
 

@@ -41,6 +41,7 @@ namespace {
 constexpr int kListPeriodMs = 1000;
 constexpr int kTabPeriodMs = 100;
 constexpr int kDiscoverPeriodMs = 5000;
+constexpr int kCaptionIconRoom = 20;
 constexpr ColorRef kOnlineCountColor = MakeColorRef(28, 167, 253);
 constexpr char16_t kDiscoverGroup[] = u"238.8.8.1";
 constexpr std::uint8_t kDiscoverGroupMac[6] = {0x01, 0x00, 0x5E, 0x08, 0x08, 0x01};
@@ -180,6 +181,8 @@ void CLanSeekerDlg::SetUpAppearance()
             continue;
         button->m_clrActiveText = kColorWhite;
         button->m_clrInactiveText = kColorWhite;
+        // The artwork puts an icon at the left end; the caption is centred in the rest.
+        button->m_nTextOffset = kCaptionIconRoom;
         button->setFont(g_fontArial20);
         button->update();
     }

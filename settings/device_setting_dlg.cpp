@@ -21,6 +21,7 @@
 #include <QEvent>
 #include <QLabel>
 #include <QLineEdit>
+#include <QPainter>
 #include <QUrl>
 
 namespace {
@@ -129,8 +130,10 @@ void CDeviceSettingDlg::SetUpAppearance()
         edit->setMaxLength(kEditInputLimit);
         CenterEditTextVertically(edit);
     }
+    // Labels stay clear of the hide tab at the left edge.
+    const int labelsMinLeft = hideTab->geometry().right() + 4;
     for (QLabel* label : findChildren<QLabel*>())
-        StyleStaticText(label, g_fontArial18, kColorBlack);
+        StyleStaticText(label, g_fontArial18, kColorBlack, labelsMinLeft);
 }
 
 void CDeviceSettingDlg::UpdateData(bool saveFromControls)
@@ -216,6 +219,15 @@ void CDeviceSettingDlg::OnSetfocusEditPassword()
     if (g_nPasswordFocusCount++ == 0)
         m_pPasswordEdit->clear();
     m_pPasswordEdit->setEchoMode(QLineEdit::Password);
+}
+
+void CDeviceSettingDlg::paintEvent(QPaintEvent* event)
+{
+    QDialog::paintEvent(event);
+    // A thin edge sets the panel off from the list it lies over.
+    QPainter painter(this);
+    painter.setPen(QColor(160, 190, 210));
+    painter.drawRect(rect().adjusted(0, 0, -1, -1));
 }
 
 bool CDeviceSettingDlg::eventFilter(QObject* watched, QEvent* event)
