@@ -11,6 +11,7 @@
 #include "transport/pcap_open.h"
 
 #include <pcap/pcap.h>
+#include <poll.h>
 
 #include <chrono>
 #include <csignal>
@@ -123,14 +124,15 @@ public:
 
     void Run()
     {
+        // Non-blocking reads behind poll: a blocking read would wait for the next frame forever,
+        // and boot-up notices and the stop signal must be looked at while the wire is quiet.
+        char errorText[PCAP_ERRBUF_SIZE] = {};
+        pcap_setnonblock(m_handle, 1, errorText);
+        pollfd descriptor{pcap_get_selectable_fd(m_handle), POLLIN, 0};
         while (!g_stop) {
-            pcap_pkthdr* header = nullptr;
-            const std::uint8_t* frame = nullptr;
-            const int result = pcap_next_ex(m_handle, &header, &frame);
-            if (result == 1)
-                OnFrame(frame, header->caplen);
-            else if (result < 0) {
-                std::fprintf(stderr, "devsim: pcap_next_ex: %s\n", pcap_geterr(m_handle));
+            poll(&descriptor, 1, 10);
+            if (pcap_dispatch(m_handle, -1, &Simulator::OnPacket, reinterpret_cast<u_char*>(this)) < 0) {
+                std::fprintf(stderr, "devsim: pcap_dispatch: %s\n", pcap_geterr(m_handle));
                 std::this_thread::sleep_for(std::chrono::milliseconds(100));
             }
             SendDueBootNotices();
@@ -141,6 +143,11 @@ public:
     }
 
 private:
+    static void OnPacket(u_char* self, const pcap_pkthdr* header, const u_char* frame)
+    {
+        reinterpret_cast<Simulator*>(self)->OnFrame(frame, header->caplen);
+    }
+
     void OnFrame(const std::uint8_t* frame, std::size_t length)
     {
         DecodedFrame decoded;
@@ -177,8 +184,9 @@ private:
                 error.c_str());
             return;
         }
-        std::printf("request %s%s%s from %s to %s\n", RequestName(id), request.type.empty() ? "" : " ",
-            request.type.c_str(), origin.c_str(), device.macText.c_str());
+        const bool named = id == MSG_REMOTE_CONTROL; // its type is the command
+        std::printf("request %s%s%s from %s to %s\n", RequestName(id), named ? " " : "",
+            named ? request.type.c_str() : "", origin.c_str(), device.macText.c_str());
         SimAction action = SimAction::None;
         const SimReply reply = AnswerUnicast(device, request, action);
         SendReply(found->second, reply, from);
