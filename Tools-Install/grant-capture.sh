@@ -1,0 +1,25 @@
+#!/bin/sh
+# Lets the LanSeeker executable beside this folder capture and send raw frames without running
+# as root, by granting it cap_net_raw and cap_net_admin. Run as root; LanSeeker runs it itself
+# when it cannot open any network adapter.
+here=$(cd "$(dirname "$0")" && pwd)
+exe=$(dirname "$here")/lanseeker
+if [ ! -f "$exe" ]; then
+    echo "Error: $exe not found."
+    exit 1
+fi
+if [ "$(id -u)" != 0 ]; then
+    echo "Error: LanSeeker may not capture network traffic. As root, run:"
+    echo "  setcap cap_net_raw,cap_net_admin+ep '$exe'"
+    echo "or run this script as root: sudo '$here/grant-capture.sh'"
+    exit 1
+fi
+if ! command -v setcap >/dev/null 2>&1; then
+    echo "Error: setcap is missing (Debian package libcap2-bin)."
+    exit 1
+fi
+if ! setcap cap_net_raw,cap_net_admin+ep "$exe"; then
+    echo "Error: setcap failed on $exe."
+    exit 1
+fi
+echo "Capture rights granted to $exe. Start LanSeeker again."
