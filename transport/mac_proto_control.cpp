@@ -68,7 +68,9 @@ std::u16string ShellQuoted(std::u16string_view text)
     return quoted;
 }
 
-MAC_ADAPTER_T* FindAdapter(std::list<MAC_ADAPTER_T*>& adapters, std::u16string_view deviceName)
+} // namespace
+
+MAC_ADAPTER_T* FindAdapterByName(const std::list<MAC_ADAPTER_T*>& adapters, std::u16string_view deviceName)
 {
     for (MAC_ADAPTER_T* adapter : adapters) {
         if (FieldView(adapter->szName) == deviceName)
@@ -76,8 +78,6 @@ MAC_ADAPTER_T* FindAdapter(std::list<MAC_ADAPTER_T*>& adapters, std::u16string_v
     }
     return nullptr;
 }
-
-} // namespace
 
 CMacProtoControl* CMacProtoControl::GetInstance()
 {
@@ -123,8 +123,7 @@ int CMacProtoControl::Init()
         const std::u16string label = DeviceLabel(device);
         LogInfo(u"%s: Find Device Name=%s, Description=%s", kInitName, deviceName.c_str(),
             Utf8ToUtf16Lossy(device->description ? device->description : "").c_str());
-        // Exact names: a substring test would hand eth1's capture to eth10.
-        MAC_ADAPTER_T* adapter = FindAdapter(m_listAdapters, deviceName);
+        MAC_ADAPTER_T* adapter = FindAdapterByName(m_listAdapters, deviceName);
         if (!adapter)
             continue;
         LogInfo(u"%s: Adding Adapter Name=%s, IP=%s", kInitName, adapter->szName, adapter->szIP);

@@ -8,6 +8,7 @@
 #include <cstddef>
 #include <cstdint>
 #include <list>
+#include <string_view>
 
 struct pcap;
 typedef struct pcap pcap_t;
@@ -41,6 +42,10 @@ private:
     CMacProtoControl() = default;
     IpIdCounter m_ipIdentification;
 };
+
+// The adapter whose name is exactly the capture device's name: a substring test would hand
+// eth1's capture to eth10.
+MAC_ADAPTER_T* FindAdapterByName(const std::list<MAC_ADAPTER_T*>& adapters, std::u16string_view deviceName);
 
 // Receives until the process ends; one per opened adapter.
 void MacProtoRecvThread(pcap_t* capture);
