@@ -19,6 +19,8 @@ for tool in Xvfb xdotool import; do
 done
 work=$(mktemp -d)
 trap 'netns_cleanup; rm -rf "$work"' EXIT
+# A signal ends the script through its exit trap, so nothing is left behind.
+trap 'exit 130' INT TERM HUP
 mkdir -p "$shots"
 mkdir -m 700 "$work/run" "$work/tmp"
 netns_setup

@@ -1,0 +1,67 @@
+// One copy per user: the lock refuses a second holder, and a second start reaches the running
+// copy's window only once it listens.
+#include "app/single_instance.h"
+#include "gui_test_main.h"
+
+#include <QCoreApplication>
+#include <QDeadlineTimer>
+#include <QTemporaryDir>
+
+#include <gtest/gtest.h>
+
+namespace {
+
+// Sets an environment variable for one scope and puts the old value back afterwards.
+class ScopedEnv {
+public:
+    ScopedEnv(const char* name, const QByteArray& value)
+        : m_name(name)
+        , m_hadValue(qEnvironmentVariableIsSet(name))
+        , m_oldValue(qgetenv(name))
+    {
+        qputenv(name, value);
+    }
+    ~ScopedEnv()
+    {
+        if (m_hadValue)
+            qputenv(m_name, m_oldValue);
+        else
+            qunsetenv(m_name);
+    }
+    ScopedEnv(const ScopedEnv&) = delete;
+    ScopedEnv& operator=(const ScopedEnv&) = delete;
+
+private:
+    const char* m_name;
+    bool m_hadValue;
+    QByteArray m_oldValue;
+};
+
+TEST(SingleInstanceTest, SecondCopyIsRefusedAndReachesTheFirstOnceItListens)
+{
+    EnsureApplication();
+    QTemporaryDir folder;
+    ASSERT_TRUE(folder.isValid());
+    // A private lock folder and socket folder, so a LanSeeker running on this machine is not disturbed.
+    const QByteArray path = folder.path().toLocal8Bit();
+    const ScopedEnv runtime("XDG_RUNTIME_DIR", path);
+    const ScopedEnv temp("TMPDIR", path);
+
+    CSingleInstance first;
+    ASSERT_TRUE(first.Acquire());
+    CSingleInstance second;
+    EXPECT_FALSE(second.Acquire());
+
+    // Still starting: nobody listens, the second start just ends.
+    EXPECT_FALSE(CSingleInstance::AskRunningCopyToRaise(200));
+
+    int raised = 0;
+    ASSERT_TRUE(first.Listen([&raised] { ++raised; }));
+    EXPECT_TRUE(CSingleInstance::AskRunningCopyToRaise(1000));
+    const QDeadlineTimer deadline(3000);
+    while (raised == 0 && !deadline.hasExpired())
+        QCoreApplication::processEvents(QEventLoop::AllEvents, 50);
+    EXPECT_EQ(raised, 1);
+}
+
+} // namespace
