@@ -69,8 +69,10 @@ void ChangeOneDevice(int generation)
     CControl::GetInstance()->UpdateDevice(&item);
 }
 
+// Argument 1 adds the repaint that follows on the window's thread.
 void BM_UpdateDeviceListOneChanged(benchmark::State& state)
 {
+    const bool withRepaint = state.range(0) != 0;
     FilledWindow filled;
     int generation = 1;
     for (auto _ : state) {
@@ -78,26 +80,13 @@ void BM_UpdateDeviceListOneChanged(benchmark::State& state)
         ChangeOneDevice(generation++);
         state.ResumeTiming();
         filled.window.UpdateDeviceList();
+        if (withRepaint)
+            QCoreApplication::processEvents();
     }
     if (filled.window.DeviceList()->GetItemCount() != kDeviceCount)
         state.SkipWithError("rows lost or duplicated");
 }
-BENCHMARK(BM_UpdateDeviceListOneChanged)->Unit(benchmark::kMillisecond);
-
-// The same with the repaint that follows on the window's thread.
-void BM_UpdateDeviceListOneChangedAndRepaint(benchmark::State& state)
-{
-    FilledWindow filled;
-    int generation = 1;
-    for (auto _ : state) {
-        state.PauseTiming();
-        ChangeOneDevice(generation++);
-        state.ResumeTiming();
-        filled.window.UpdateDeviceList();
-        QCoreApplication::processEvents();
-    }
-}
-BENCHMARK(BM_UpdateDeviceListOneChangedAndRepaint)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_UpdateDeviceListOneChanged)->ArgName("repaint")->Arg(0)->Arg(1)->Unit(benchmark::kMillisecond);
 
 // Nothing changed: one table copy and one comparison.
 void BM_UpdateDeviceListUnchanged(benchmark::State& state)

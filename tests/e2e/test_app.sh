@@ -93,6 +93,18 @@ main=$(app_wait_window 1122 746 10) || fail "main window not found"
 sleep 1.5 # one more list tick rewrites the rows as stored and repaints
 app_screenshot "$shots/app_main_list.png"
 
+# Waits up to $3 seconds for a dialog of $1 x $2, photographs the screen into $4, clicks its OK
+# button at ($5, $6) and checks that it closed; $7 names the dialog in failures.
+photograph_and_close() {
+    local dialog
+    dialog=$(app_wait_window "$1" "$2" "$3") || fail "$7 did not open"
+    sleep 0.3
+    app_screenshot "$4"
+    app_click "$dialog" "$5" "$6"
+    sleep 0.5
+    ! app_window_of_size "$1" "$2" >/dev/null || fail "$7 did not close on OK"
+}
+
 # A click on the first row asks that device for its configuration; the panel shows it.
 app_click "$main" 200 200
 netns_wait_for_text "ShowdateDevices: DHCP=[02],IP=198.18.1." 5 "$work/log.txt" || fail "panel not filled from a report"
@@ -104,22 +116,12 @@ echo "ok: row click filled the settings panel: $(grep -o 'DHCP=[02],IP=198.18.1.
 kill "$devsim_pid"
 wait "$devsim_pid" 2>/dev/null || true
 app_click "$main" 200 290
-message=$(app_wait_window 663 283 6) || fail "no failure message for a silent device"
-sleep 0.3
-app_screenshot "$shots/app_config_failed.png"
-app_click "$message" 326 219
-sleep 0.5
-! app_window_of_size 663 283 >/dev/null || fail "the failure message did not close on OK"
+photograph_and_close 663 283 6 "$shots/app_config_failed.png" 326 219 "the failure message for a silent device"
 echo "ok: a silent device gave the failure message"
 
 # The About dialog from the title bar.
 app_click "$main" 988 19
-about=$(app_wait_window 609 294 5) || fail "About dialog did not open"
-sleep 0.3
-app_screenshot "$shots/app_about.png"
-app_click "$about" 284 226
-sleep 0.5
-! app_window_of_size 609 294 >/dev/null || fail "About did not close on OK"
+photograph_and_close 609 294 5 "$shots/app_about.png" 284 226 "the About dialog"
 echo "ok: About dialog opened and closed"
 
 # A second start hands over to the running copy and ends with 0.
