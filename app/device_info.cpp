@@ -43,6 +43,7 @@ void CLanSeekerDlg::OnBnClickedButtonDeviceinfo()
         row = 0;
         m_pListDevices->SelectRow(row);
         m_pListDevices->setFocus();
+        m_pListDevices->scrollToTop();
     }
     const std::u16string mac = m_pListDevices->GetItemText(row, kColumnMac);
     const std::u16string ip = m_pListDevices->GetItemText(row, kColumnIp);
