@@ -16,7 +16,8 @@ int CLanSeekerApp::InitInstance(int argc, char** argv)
     QApplication::setWindowIcon(LanSeekerIcon());
 
     CSingleInstance instance;
-    if (!instance.Acquire()) {
+    const CSingleInstance::LockResult lock = instance.Acquire();
+    if (lock == CSingleInstance::LockResult::HeldByAnotherCopy) {
         // The running copy comes forward if it is far enough along to listen; either way this
         // copy ends without a window of its own.
         CSingleInstance::AskRunningCopyToRaise();
@@ -26,7 +27,9 @@ int CLanSeekerApp::InitInstance(int argc, char** argv)
     CreateSharedDrawingResources();
     CLanSeekerDlg dialog;
     dialog.OnInitDialog();
-    instance.Listen([&dialog] { dialog.RestoreAndRaise(); });
+    // Without the lock another copy may own the socket name; it is left alone.
+    if (lock == CSingleInstance::LockResult::Acquired)
+        instance.Listen([&dialog] { dialog.RestoreAndRaise(); });
     dialog.show();
     dialog.exec();
     return 0;

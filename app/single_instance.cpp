@@ -43,26 +43,28 @@ QString CSingleInstance::ServerName()
     return QStringLiteral("LanSeeker%1").arg(::getuid());
 }
 
-bool CSingleInstance::Acquire()
+CSingleInstance::LockResult CSingleInstance::Acquire()
 {
     const QString folder = LockDirectory();
     const QByteArray folderBytes = folder.toLocal8Bit();
     if (qEnvironmentVariableIsEmpty("XDG_RUNTIME_DIR") && !PrepareOwnFolder(folderBytes)) {
-        std::fprintf(stderr, "LanSeeker: cannot use the lock folder %s\n", folderBytes.constData());
-        return false;
+        std::fprintf(stderr, "LanSeeker: cannot use the lock folder %s (not a private folder of this user)\n",
+            folderBytes.constData());
+        return LockResult::Unavailable;
     }
     const QByteArray path = (folder + QStringLiteral("/LanSeeker.lock")).toLocal8Bit();
     const int fd = ::open(path.constData(), O_RDWR | O_CREAT | O_CLOEXEC | O_NOFOLLOW, 0600);
     if (fd < 0) {
         std::fprintf(stderr, "LanSeeker: cannot open the lock file %s\n", path.constData());
-        return false;
+        return LockResult::Unavailable;
     }
     if (::flock(fd, LOCK_EX | LOCK_NB) != 0) {
+        const bool held = errno == EWOULDBLOCK;
         ::close(fd);
-        return false;
+        return held ? LockResult::HeldByAnotherCopy : LockResult::Unavailable;
     }
     m_lockFd = fd;
-    return true;
+    return LockResult::Acquired;
 }
 
 bool CSingleInstance::AskRunningCopyToRaise(int timeoutMs)

@@ -17,8 +17,13 @@ public:
     // "LanSeeker" followed by the user id.
     static QString ServerName();
 
-    // Takes the lock; false when another copy holds it (or the lock cannot be made).
-    bool Acquire();
+    enum class LockResult {
+        Acquired,
+        HeldByAnotherCopy,
+        Unavailable, // no usable lock folder or file; this copy runs without the guarantee
+    };
+    // Takes the lock, held until the process ends.
+    LockResult Acquire();
     // For a second start: asks the running copy to bring its window forward. False when no copy
     // listens yet (it is still starting); the caller ends either way.
     static bool AskRunningCopyToRaise(int timeoutMs = 1000);

@@ -48,9 +48,9 @@ TEST(SingleInstanceTest, SecondCopyIsRefusedAndReachesTheFirstOnceItListens)
     const ScopedEnv temp("TMPDIR", path);
 
     CSingleInstance first;
-    ASSERT_TRUE(first.Acquire());
+    ASSERT_EQ(first.Acquire(), CSingleInstance::LockResult::Acquired);
     CSingleInstance second;
-    EXPECT_FALSE(second.Acquire());
+    EXPECT_EQ(second.Acquire(), CSingleInstance::LockResult::HeldByAnotherCopy);
 
     // Still starting: nobody listens, the second start just ends.
     EXPECT_FALSE(CSingleInstance::AskRunningCopyToRaise(200));
@@ -62,6 +62,19 @@ TEST(SingleInstanceTest, SecondCopyIsRefusedAndReachesTheFirstOnceItListens)
     while (raised == 0 && !deadline.hasExpired())
         QCoreApplication::processEvents(QEventLoop::AllEvents, 50);
     EXPECT_EQ(raised, 1);
+}
+
+} // namespace
+
+namespace {
+
+// A lock that cannot be made is not mistaken for a running copy (which would end this start silently).
+TEST(SingleInstanceTest, MissingLockFolderIsNotAnotherCopy)
+{
+    EnsureApplication();
+    const ScopedEnv runtime("XDG_RUNTIME_DIR", "/nonexistent/lanseeker-test");
+    CSingleInstance instance;
+    EXPECT_EQ(instance.Acquire(), CSingleInstance::LockResult::Unavailable);
 }
 
 } // namespace
