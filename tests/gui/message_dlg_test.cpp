@@ -238,4 +238,8 @@ TEST(SystemMessageBox, EscapeCancelsOnlyWhereACancelExists)
     escapeThenAnswer("Yes");
     EXPECT_EQ(ShowMessageDlg(u"text", u"caption", 4 | 0x20), 6) << "Yes/No: Escape does nothing";
 }
+// Cases print by name, so ctest lists them readably.
+void PrintTo(const DLG_CASE_T& c, std::ostream* os) { *os << c.szName; }
+void PrintTo(const SYSTEM_CASE_T& c, std::ostream* os) { *os << c.szName; }
+
 } // namespace
