@@ -22,6 +22,7 @@
 #include <cstring>
 #include <mutex>
 #include <string>
+#include <string_view>
 #include <thread>
 #include <vector>
 
@@ -365,10 +366,24 @@ void CheckJunkIsDropped(const std::string& injectCommand, const std::vector<SimD
 
 } // namespace
 
+// In a namespace without a usable adapter, start-up must tell the user, run the installer beside
+// the executable and end the process with 0; returning from Init would be the fault.
+int RunWithoutAdapters()
+{
+    CCommControl::GetInstance()->Udp().Init();
+    CControl::GetInstance()->StartThreads();
+    CMacProtoControl::GetInstance()->Init();
+    std::printf("FAILED: Init returned without a usable adapter\n");
+    std::fflush(stdout);
+    std::_Exit(3);
+}
+
 int main(int argc, char** argv)
 {
+    if (argc == 2 && std::string_view(argv[1]) == "--no-adapter")
+        return CheckPrivateNetworkNamespace("e2e_driver") ? RunWithoutAdapters() : 2;
     if (argc < 3) {
-        std::fprintf(stderr, "usage: e2e_driver SCENARIO INJECT-COMMAND\n");
+        std::fprintf(stderr, "usage: e2e_driver SCENARIO INJECT-COMMAND | e2e_driver --no-adapter\n");
         return 2;
     }
     if (!CheckPrivateNetworkNamespace("e2e_driver"))
