@@ -132,6 +132,21 @@ int ChooseMode(std::u16string_view keyString)
     return CControl::GetInstance()->GetEnvelopeMode(std::u16string(keyString)) == 1 ? kModeWithIv : kModePlainIv;
 }
 
+// A whole packet for one device: its body in the device's envelope mode, then the header.
+template <typename Record>
+int BuildDevicePacket(MAC_PACKET_T* packet, const Record* msg, std::u16string_view keyString, MSG_ID id,
+    int (*buildBody)(std::uint8_t*, const Record*, int*, std::u16string_view, int))
+{
+    if (!packet || !msg)
+        return -1;
+    std::memset(packet, 0, sizeof *packet);
+    int length = 0;
+    if (buildBody(packet->data + kMsgHeaderSize, msg, &length, keyString, ChooseMode(keyString)) != 0)
+        return -1;
+    FinishPacket(*packet, static_cast<std::uint16_t>(kSentVersionBits | id), length);
+    return 0;
+}
+
 } // namespace
 
 int CMsgHandle::BuildDiscoverMsg(std::uint8_t* output, const DISCOVER_MSG_T* msg, int* outLength, int mode)
@@ -210,24 +225,10 @@ int CMsgHandle::BuildRemoteControlBody(std::uint8_t* output, const REMOTE_CONTRO
 
 int CMsgHandle::BuildUpdateConfigMsg(MAC_PACKET_T* packet, const REPORT_CONFIG_MSG_T* msg, std::u16string_view keyString)
 {
-    if (!packet || !msg)
-        return -1;
-    std::memset(packet, 0, sizeof *packet);
-    int length = 0;
-    if (BuildUpdateConfigBody(packet->data + kMsgHeaderSize, msg, &length, keyString, ChooseMode(keyString)) != 0)
-        return -1;
-    FinishPacket(*packet, static_cast<std::uint16_t>(kSentVersionBits | MSG_UPDATE_CONFIG), length);
-    return 0;
+    return BuildDevicePacket(packet, msg, keyString, MSG_UPDATE_CONFIG, &CMsgHandle::BuildUpdateConfigBody);
 }
 
 int CMsgHandle::BuildRemoteControlMsg(MAC_PACKET_T* packet, const REMOTE_CONTROL_MSG_T* msg, std::u16string_view keyString)
 {
-    if (!packet || !msg)
-        return -1;
-    std::memset(packet, 0, sizeof *packet);
-    int length = 0;
-    if (BuildRemoteControlBody(packet->data + kMsgHeaderSize, msg, &length, keyString, ChooseMode(keyString)) != 0)
-        return -1;
-    FinishPacket(*packet, static_cast<std::uint16_t>(kSentVersionBits | MSG_REMOTE_CONTROL), length);
-    return 0;
+    return BuildDevicePacket(packet, msg, keyString, MSG_REMOTE_CONTROL, &CMsgHandle::BuildRemoteControlBody);
 }
