@@ -1,0 +1,25 @@
+#!/usr/bin/env bash
+# The install step lays out the program with its files, the command links, the desktop entry and
+# the icon, and gives the program its capture capabilities.
+set -euo pipefail
+build=${1:?usage: install_test.sh BUILD-DIR}
+prefix=$(mktemp -d)
+trap 'rm -rf "$prefix"' EXIT
+cmake --install "$build" --prefix "$prefix" >"$prefix.log" 2>&1 || { cat "$prefix.log"; exit 1; }
+rm -f "$prefix.log"
+fail=0
+for path in lib/lanseeker/lanseeker lib/lanseeker/config/ModelName.ini lib/lanseeker/Tools-Install/grant-capture.sh \
+    lib/lanseeker/Resources/UI/ButtonAboutActive.png bin/lanseeker bin/lanseeker-logview \
+    share/applications/lanseeker.desktop share/icons/hicolor/256x256/apps/lanseeker.png; do
+    [ -e "$prefix/$path" ] || { echo "missing: $path"; fail=1; }
+done
+[ "$(readlink -f "$prefix/bin/lanseeker")" = "$(readlink -f "$prefix/lib/lanseeker/lanseeker")" ] ||
+    { echo "bin/lanseeker does not lead to the program"; fail=1; }
+if command -v getcap >/dev/null; then
+    caps=$(getcap "$prefix/lib/lanseeker/lanseeker")
+    for cap in cap_net_raw cap_net_admin cap_net_bind_service; do
+        [[ $caps == *$cap* ]] || { echo "capability $cap not set: $caps"; fail=1; }
+    done
+fi
+[ "$fail" -eq 0 ] && echo "install layout and capabilities: PASSED"
+exit "$fail"
