@@ -6,7 +6,7 @@
 
 namespace {
 
-struct Spec {
+struct Directive {
     bool leftAlign = false;
     bool zeroPad = false;
     bool plus = false;
@@ -16,18 +16,18 @@ struct Spec {
     int longness = 0; // -1 short, 1 long, 2 long long, 3 size_t
 };
 
-void Pad(std::u16string& out, std::u16string_view body, const Spec& spec, bool numeric)
+void Pad(std::u16string& out, std::u16string_view body, const Directive& directive, bool numeric)
 {
     const auto len = static_cast<int>(body.size());
-    if (len >= spec.width) {
+    if (len >= directive.width) {
         out.append(body);
         return;
     }
-    const auto fill = static_cast<std::size_t>(spec.width - len);
-    if (spec.leftAlign) {
+    const auto fill = static_cast<std::size_t>(directive.width - len);
+    if (directive.leftAlign) {
         out.append(body);
         out.append(fill, u' ');
-    } else if (spec.zeroPad && numeric && spec.precision < 0) {
+    } else if (directive.zeroPad && numeric && directive.precision < 0) {
         // Zeros go after a sign.
         std::size_t signLen = (!body.empty() && (body[0] == u'-' || body[0] == u'+' || body[0] == u' ')) ? 1 : 0;
         out.append(body.substr(0, signLen));
@@ -67,41 +67,41 @@ std::u16string FormatWideV(const char16_t* format, std::va_list args)
             continue;
         }
         const char16_t* start = p++;
-        Spec spec;
+        Directive directive;
         for (;; ++p) {
             if (*p == u'-')
-                spec.leftAlign = true;
+                directive.leftAlign = true;
             else if (*p == u'0')
-                spec.zeroPad = true;
+                directive.zeroPad = true;
             else if (*p == u'+')
-                spec.plus = true;
+                directive.plus = true;
             else if (*p == u' ')
-                spec.space = true;
+                directive.space = true;
             else
                 break;
         }
-        while (*p >= u'0' && *p <= u'9' && spec.width < 10000)
-            spec.width = spec.width * 10 + (*p++ - u'0');
+        while (*p >= u'0' && *p <= u'9' && directive.width < 10000)
+            directive.width = directive.width * 10 + (*p++ - u'0');
         if (*p == u'.') {
             ++p;
-            spec.precision = 0;
-            while (*p >= u'0' && *p <= u'9' && spec.precision < 10000)
-                spec.precision = spec.precision * 10 + (*p++ - u'0');
+            directive.precision = 0;
+            while (*p >= u'0' && *p <= u'9' && directive.precision < 10000)
+                directive.precision = directive.precision * 10 + (*p++ - u'0');
         }
         if (*p == u'h') {
-            spec.longness = -1;
+            directive.longness = -1;
             ++p;
             if (*p == u'h')
                 ++p;
         } else if (*p == u'l') {
-            spec.longness = 1;
+            directive.longness = 1;
             ++p;
             if (*p == u'l') {
-                spec.longness = 2;
+                directive.longness = 2;
                 ++p;
             }
         } else if (*p == u'z') {
-            spec.longness = 3;
+            directive.longness = 3;
             ++p;
         }
         const char16_t conv = *p;
@@ -117,53 +117,53 @@ std::u16string FormatWideV(const char16_t* format, std::va_list args)
         case u's': {
             const char16_t* s = va_arg(args, const char16_t*);
             std::u16string_view text = s ? std::u16string_view(s) : std::u16string_view(u"(null)");
-            if (spec.precision >= 0 && text.size() > static_cast<std::size_t>(spec.precision))
-                text = text.substr(0, static_cast<std::size_t>(spec.precision));
-            Pad(out, text, spec, false);
+            if (directive.precision >= 0 && text.size() > static_cast<std::size_t>(directive.precision))
+                text = text.substr(0, static_cast<std::size_t>(directive.precision));
+            Pad(out, text, directive, false);
             break;
         }
         case u'c': {
             const char16_t c = static_cast<char16_t>(va_arg(args, int));
-            Pad(out, std::u16string_view(&c, 1), spec, false);
+            Pad(out, std::u16string_view(&c, 1), directive, false);
             break;
         }
         case u'd':
         case u'i': {
             std::int64_t v = 0;
-            if (spec.longness == 2)
+            if (directive.longness == 2)
                 v = va_arg(args, long long);
-            else if (spec.longness == 1 || spec.longness == 3)
+            else if (directive.longness == 1 || directive.longness == 3)
                 v = va_arg(args, long);
             else
                 v = va_arg(args, int);
-            if (spec.longness == -1)
+            if (directive.longness == -1)
                 v = static_cast<short>(v);
             const bool negative = v < 0;
             const std::uint64_t magnitude = negative ? 0 - static_cast<std::uint64_t>(v) : static_cast<std::uint64_t>(v);
-            std::u16string body = Digits(magnitude, 10, false, spec.precision);
+            std::u16string body = Digits(magnitude, 10, false, directive.precision);
             if (negative)
                 body.insert(body.begin(), u'-');
-            else if (spec.plus)
+            else if (directive.plus)
                 body.insert(body.begin(), u'+');
-            else if (spec.space)
+            else if (directive.space)
                 body.insert(body.begin(), u' ');
-            Pad(out, body, spec, true);
+            Pad(out, body, directive, true);
             break;
         }
         case u'u':
         case u'x':
         case u'X': {
             std::uint64_t v = 0;
-            if (spec.longness == 2)
+            if (directive.longness == 2)
                 v = va_arg(args, unsigned long long);
-            else if (spec.longness == 1 || spec.longness == 3)
+            else if (directive.longness == 1 || directive.longness == 3)
                 v = va_arg(args, unsigned long);
             else
                 v = va_arg(args, unsigned int);
-            if (spec.longness == -1)
+            if (directive.longness == -1)
                 v = static_cast<unsigned short>(v);
             const unsigned base = conv == u'u' ? 10 : 16;
-            Pad(out, Digits(v, base, conv == u'X', spec.precision), spec, true);
+            Pad(out, Digits(v, base, conv == u'X', directive.precision), directive, true);
             break;
         }
         default:

@@ -22,13 +22,13 @@ enum : int {
     kIdContinue = 11,
 };
 
-struct BUTTON_SPEC_T {
+struct BOX_BUTTON_T {
     const char* szText;
     int nResult;
     QMessageBox::ButtonRole role;
 };
 
-std::vector<BUTTON_SPEC_T> ButtonsOf(int type)
+std::vector<BOX_BUTTON_T> ButtonsOf(int type)
 {
     using R = QMessageBox::ButtonRole;
     switch (type & 0x0F) {
@@ -91,11 +91,11 @@ int ShowSystemMessageBox(const QString& text, const QString& caption, int type)
 
     std::vector<std::pair<QPushButton*, int>> results;
     QPushButton* escapeButton = nullptr;
-    const std::vector<BUTTON_SPEC_T> specs = ButtonsOf(type);
-    for (const BUTTON_SPEC_T& spec : specs) {
-        QPushButton* button = box.addButton(QString::fromLatin1(spec.szText), spec.role);
-        results.emplace_back(button, spec.nResult);
-        if (spec.nResult == kIdCancel || specs.size() == 1)
+    const std::vector<BOX_BUTTON_T> buttons = ButtonsOf(type);
+    for (const BOX_BUTTON_T& entry : buttons) {
+        QPushButton* button = box.addButton(QString::fromLatin1(entry.szText), entry.role);
+        results.emplace_back(button, entry.nResult);
+        if (entry.nResult == kIdCancel || buttons.size() == 1)
             escapeButton = button;
     }
     const std::size_t defaultIndex = static_cast<std::size_t>((type >> 8) & 0x0F);
