@@ -45,7 +45,9 @@ void CLanSeekerDlg::OnBnClickedButtonDeviceinfo()
         m_pListDevices->setFocus();
         m_pListDevices->scrollToTop();
     }
-    const std::u16string mac = m_pListDevices->GetItemText(row, kColumnMac);
+    // Replies, the wait and the envelope modes name a device by its upper-case MAC text; a row of
+    // a device that reports lower-case digits must still find its answer.
+    const std::u16string mac = UpperAscii(m_pListDevices->GetItemText(row, kColumnMac));
     const std::u16string ip = m_pListDevices->GetItemText(row, kColumnIp);
 
     auto request = std::make_unique<REPORT_CONFIG_MSG_T>();

@@ -10,11 +10,15 @@
 #include "core/control.h"
 #include "core/wide_text.h"
 #include "gui_test_main.h"
+#include "protocol/cipher.h"
+#include "protocol/msg_header.h"
 #include "settings/device_setting_dlg.h"
 
 #include <QKeyEvent>
+#include <QTimer>
 #include <QLineEdit>
 
+#include <cstring>
 #include <memory>
 
 #include <gtest/gtest.h>
@@ -35,6 +39,26 @@ void ReportDevice(const char* ip, const char* mac, const char* model)
     CopyTextIfFits(item.szModel, AsciiToUtf16(model));
     CopyTextIfFits(item.szFirmware, u"113.1.2");
     CControl::GetInstance()->UpdateDevice(&item);
+}
+
+// A ReportConfig as captured from the device with MAC 00:11:22:33:44:AB.
+void DeliverReportFromLowerCaseDevice()
+{
+    MAC_PACKET_T packet{};
+    const std::uint8_t mac[6] = {0x00, 0x11, 0x22, 0x33, 0x44, 0xAB};
+    std::memcpy(packet.mac, mac, sizeof mac);
+    CopyTextIfFits(packet.szIP, u"198.18.1.10");
+    packet.nPort = kDevicePort;
+    const char text[] = "<Msg><Type>ReportConfig</Type><Protocal>2.0</Protocal><Params>"
+                        "<Item>Config.Network.LAN.Type=2</Item></Params></Msg>";
+    std::uint8_t* body = packet.data + kMsgHeaderSize;
+    std::memcpy(body, text, sizeof text);
+    int length = 0;
+    ASSERT_EQ(EncryptPayload(body, body, u"0011223344AB", &length, false), 0);
+    WriteMsgHeader(packet.data, static_cast<std::uint16_t>(kSentVersionBits | MSG_REPORT_CONFIG),
+        static_cast<std::uint16_t>(length));
+    packet.nLen = static_cast<std::uint32_t>(length) + kMsgHeaderSize;
+    CControl::GetInstance()->OnSocketMsg(&packet);
 }
 
 class MainWindowTest : public testing::Test {
@@ -100,6 +124,30 @@ TEST_F(MainWindowTest, SettingsPanelCoversThePlaceholderAndFollowsTheWindow)
     EXPECT_FALSE(panel->isVisible());
     EXPECT_EQ(panel->parentWidget(), window.get());
     EXPECT_EQ(panel->geometry().topLeft(), area->geometry().topLeft());
+}
+
+TEST_F(MainWindowTest, DeviceReportingLowerCaseMacStillGetsItsConfiguration)
+{
+    ReportDevice("198.18.1.10", "0011223344ab", "Aster Door");
+    window->UpdateDeviceList();
+    ReportDevice("198.18.1.20", "0011223344ab", "Aster Door"); // a change rewrites the row as stored
+    window->UpdateDeviceList();
+    ASSERT_EQ(window->DeviceList()->GetItemCount(), 1);
+    ASSERT_EQ(window->DeviceList()->GetItemText(0, 3), u"0011223344ab");
+
+    // The reply arrives while the window polls; a failure message would be closed and noted.
+    bool failureShown = false;
+    QTimer::singleShot(150, [] { DeliverReportFromLowerCaseDevice(); });
+    QTimer::singleShot(2500, [&failureShown] {
+        if (QWidget* modal = QApplication::activeModalWidget()) {
+            failureShown = true;
+            modal->close();
+        }
+    });
+    window->OnBnClickedButtonDeviceinfo();
+    EXPECT_FALSE(failureShown);
+    EXPECT_TRUE(window->SettingDlg()->isVisible());
+    EXPECT_EQ(window->SettingDlg()->m_strDeviceMac, u"0011223344AB");
 }
 
 TEST(AboutDlgTest, ShowsTheVersionAndIgnoresEnterAndEscape)
