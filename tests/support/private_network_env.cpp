@@ -1,4 +1,4 @@
-// Runs this test program in a network namespace of its own, so its loopback log traffic and
+// Runs a test program in a network namespace of its own, so its loopback log traffic and
 // the ports it takes (122-137, 106) never meet another program on the machine.
 #include <net/if.h>
 #include <sched.h>
