@@ -7,12 +7,10 @@
 #include "core/wide_text.h"
 #include "protocol/cipher.h"
 #include "protocol/msg_header.h"
+#include "support/loopback_receiver.h"
 
-#include <arpa/inet.h>
 #include <fcntl.h>
-#include <netinet/in.h>
 #include <sys/file.h>
-#include <sys/socket.h>
 #include <unistd.h>
 
 #include <gtest/gtest.h>
@@ -143,44 +141,6 @@ private:
     std::optional<std::string> m_original;
 };
 
-// A UDP socket on an ephemeral loopback port to which the log forwarder is pointed.
-class LogReceiver {
-public:
-    LogReceiver()
-    {
-        m_fd = ::socket(AF_INET, SOCK_DGRAM | SOCK_CLOEXEC, 0);
-        sockaddr_in local{};
-        local.sin_family = AF_INET;
-        local.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
-        ::bind(m_fd, reinterpret_cast<const sockaddr*>(&local), sizeof local);
-        socklen_t length = sizeof local;
-        ::getsockname(m_fd, reinterpret_cast<sockaddr*>(&local), &length);
-        m_port = ntohs(local.sin_port);
-        const int bufferSize = 8 << 20;
-        ::setsockopt(m_fd, SOL_SOCKET, SO_RCVBUF, &bufferSize, sizeof bufferSize);
-        timeval timeout{2, 0};
-        ::setsockopt(m_fd, SOL_SOCKET, SO_RCVTIMEO, &timeout, sizeof timeout);
-    }
-    ~LogReceiver() { ::close(m_fd); }
-    LogReceiver(const LogReceiver&) = delete;
-    LogReceiver& operator=(const LogReceiver&) = delete;
-
-    std::uint16_t Port() const { return m_port; }
-
-    // The next datagram, or nothing after two seconds of silence.
-    std::optional<std::vector<std::uint8_t>> Next()
-    {
-        std::vector<std::uint8_t> buffer(65536);
-        const ssize_t received = ::recv(m_fd, buffer.data(), buffer.size(), 0);
-        if (received < 0)
-            return std::nullopt;
-        buffer.resize(static_cast<std::size_t>(received));
-        return buffer;
-    }
-
-private:
-    int m_fd = -1;
-    std::uint16_t m_port = 0;
-};
+using LogReceiver = LoopbackReceiver;
 
 } // namespace core_test

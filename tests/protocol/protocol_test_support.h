@@ -5,11 +5,8 @@
 #include "core/comm_control.h"
 #include "core/log.h"
 #include "protocol/cipher.h"
+#include "support/loopback_receiver.h"
 
-#include <arpa/inet.h>
-#include <netinet/in.h>
-#include <sys/socket.h>
-#include <unistd.h>
 
 #include <gtest/gtest.h>
 
@@ -91,25 +88,12 @@ class LogCapture {
 public:
     LogCapture()
     {
-        m_fd = ::socket(AF_INET, SOCK_DGRAM | SOCK_CLOEXEC, 0);
-        sockaddr_in local{};
-        local.sin_family = AF_INET;
-        local.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
-        ::bind(m_fd, reinterpret_cast<const sockaddr*>(&local), sizeof local);
-        socklen_t length = sizeof local;
-        ::getsockname(m_fd, reinterpret_cast<sockaddr*>(&local), &length);
-        timeval timeout{2, 0};
-        ::setsockopt(m_fd, SOL_SOCKET, SO_RCVTIMEO, &timeout, sizeof timeout);
         CCommUdp& udp = CCommControl::GetInstance()->Udp();
         if (udp.Handle() < 0)
             udp.Init();
-        udp.SetDestinationPort(ntohs(local.sin_port));
+        udp.SetDestinationPort(m_receiver.Port());
     }
-    ~LogCapture()
-    {
-        CCommControl::GetInstance()->Udp().SetDestinationPort(kLogReceiverPort);
-        ::close(m_fd);
-    }
+    ~LogCapture() { CCommControl::GetInstance()->Udp().SetDestinationPort(kLogReceiverPort); }
     LogCapture(const LogCapture&) = delete;
     LogCapture& operator=(const LogCapture&) = delete;
 
@@ -126,15 +110,14 @@ public:
         LogInfo(kMarker);
         std::vector<Line> lines;
         for (;;) {
-            std::uint8_t buffer[2048];
-            const ssize_t received = ::recv(m_fd, buffer, sizeof buffer, 0);
-            if (received < 0) {
+            const auto datagram = m_receiver.Next();
+            if (!datagram) {
                 ADD_FAILURE() << "marker line not received";
                 break;
             }
             DecodedLogLine line;
             std::string error;
-            if (!DecodeLogDatagram(buffer, static_cast<std::size_t>(received), line, error)) {
+            if (!DecodeLogDatagram(datagram->data(), datagram->size(), line, error)) {
                 ADD_FAILURE() << error;
                 continue;
             }
@@ -146,7 +129,7 @@ public:
     }
 
 private:
-    int m_fd = -1;
+    LoopbackReceiver m_receiver;
 };
 
 inline std::ostream& operator<<(std::ostream& out, const LogCapture::Line& line)
