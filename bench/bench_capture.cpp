@@ -4,6 +4,7 @@
 #include "core/control.h"
 #include "protocol/cipher.h"
 #include "protocol/msg_header.h"
+#include "tests/support/device_table_size.h"
 #include "tools/devsim/netns_guard.h"
 #include "transport/mac_proto_control.h"
 
@@ -25,16 +26,6 @@ namespace {
 
 using Clock = std::chrono::steady_clock;
 constexpr std::size_t kDeviceCount = 10000;
-
-std::size_t DeviceTableSize()
-{
-    DEVICE_ITEM_T* list = CControl::GetInstance()->CopyDeviceList();
-    std::size_t count = 0;
-    for (const DEVICE_ITEM_T* item = list; item; item = item->pNext)
-        ++count;
-    CControl::FreeDeviceList(list);
-    return count;
-}
 
 // Waits until the table lists `count` devices; false after `budget`.
 bool WaitForTable(std::size_t count, std::chrono::seconds budget)

@@ -6,6 +6,7 @@
 #include "core/model_name.h"
 #include "core/wide_text.h"
 #include "protocol/msg_handle.h"
+#include "tests/support/device_table_size.h"
 #include "tools/devsim/netns_guard.h"
 #include "tools/devsim/scenario.h"
 #include "transport/mac_proto_control.h"
@@ -132,24 +133,14 @@ void SendDiscover(int mode)
     CMacProtoControl::GetInstance()->SendToAll(&packet);
 }
 
-std::size_t CountDevices()
-{
-    DEVICE_ITEM_T* list = CControl::GetInstance()->CopyDeviceList();
-    std::size_t count = 0;
-    for (const DEVICE_ITEM_T* item = list; item; item = item->pNext)
-        ++count;
-    CControl::FreeDeviceList(list);
-    return count;
-}
-
 bool WaitForDevices(std::size_t count, std::chrono::milliseconds budget)
 {
     for (auto end = std::chrono::steady_clock::now() + budget; std::chrono::steady_clock::now() < end;) {
-        if (CountDevices() >= count)
+        if (DeviceTableSize() >= count)
             return true;
         std::this_thread::sleep_for(50ms);
     }
-    return CountDevices() >= count;
+    return DeviceTableSize() >= count;
 }
 
 const std::vector<std::string> kReportKeys = {kKeyLanType, kKeyStatusIp, kKeyStatusGateway, kKeyStatusNetmask,
