@@ -2,9 +2,9 @@
 #include "app/about_dlg.h"
 
 #include "app/about_template.h"
-#include "app/control_colors.h"
-#include "app/dialog_keys.h"
-#include "app/qt_text.h"
+#include "lanseeker_version.h"
+#include "controls/control_colors.h"
+#include "controls/dialog_keys.h"
 #include "controls/draw_resources.h"
 #include "controls/hyper_link.h"
 #include "controls/img_button.h"
@@ -53,7 +53,7 @@ bool CAboutDlg::OnInitDialog()
     ok->setFont(g_fontArial20);
 
     auto* version = GetDlgItemAs<CTransparentStatic>(this, IDC_ABOUT_VERSION);
-    version->setText(ToQString(kLanSeekerVersion));
+    version->setText(QString::fromStdU16String(kLanSeekerVersion));
     version->setFont(g_fontArial24);
     version->SetTextColor(kColorRed);
 

@@ -11,7 +11,6 @@ enum AboutControlId : int {
     IDC_ABOUT_LINK = 1059,
 };
 
-inline constexpr char16_t kLanSeekerVersion[] = u"2.2.0.0";
 inline constexpr char16_t kLanSeekerWebAddress[] = u"https://lanseeker.example/";
 
 extern const DLG_TEMPLATE_T g_dlgAbout;

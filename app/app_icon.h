@@ -1,12 +1,11 @@
 // The application icon: the rendered artwork beside the executable.
 #pragma once
 
-#include "app/qt_text.h"
-#include "core/program_paths.h"
+#include "base/program_paths.h"
 
 #include <QIcon>
 
 inline QIcon LanSeekerIcon()
 {
-    return QIcon(ToQString(GetModulePath(u"Resources/lanseeker.png")));
+    return QIcon(QString::fromStdU16String(GetModulePath(u"Resources/lanseeker.png")));
 }

@@ -8,8 +8,8 @@
 #include "controls/img_button.h"
 #include "controls/my_list_ctrl.h"
 #include "core/control.h"
-#include "core/log.h"
-#include "core/wide_text.h"
+#include "base/log.h"
+#include "base/wide_text.h"
 #include "protocol/msg_handle.h"
 #include "settings/device_setting_dlg.h"
 #include "settings/show_message_dlg.h"
@@ -32,7 +32,6 @@ constexpr std::array<const char16_t*, 8> kRequestedItems = {
     u"Config.Settings.WEB_LOGIN.Password",
 };
 
-constexpr int kEnvelopeWithIv = 1;
 
 } // namespace
 
@@ -56,7 +55,7 @@ void CLanSeekerDlg::OnBnClickedButtonDeviceinfo()
         CopyTextIfFits(request->module.szItem[slot], kRequestedItems[slot]);
 
     CControl* control = CControl::GetInstance();
-    const int mode = control->GetEnvelopeMode(mac) == kEnvelopeWithIv ? kModeWithIv : kModePlainIv;
+    const int mode = ModeForEnvelope(control->GetEnvelopeMode(mac));
     auto packet = std::make_unique<MAC_PACKET_T>();
     int bodyLength = 0;
     if (CMsgHandle::BuildRequestConfigMsg(packet->data + kMsgHeaderSize, request.get(), &bodyLength, mac, mode) < 0) {

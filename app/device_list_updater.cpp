@@ -2,8 +2,8 @@
 #include "app/device_list_updater.h"
 
 #include "core/control.h"
-#include "core/log.h"
-#include "core/wide_text.h"
+#include "base/log.h"
+#include "base/wide_text.h"
 
 #include <array>
 #include <string_view>

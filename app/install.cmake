@@ -1,12 +1,9 @@
 # Installation of LanSeeker: the program and everything it reads beside itself under
-# <prefix>/lib/lanseeker, the command <prefix>/bin/lanseeker, the log viewer, the desktop entry
-# and the icon. Included from the root CMakeLists.txt inside the GUI block.
+# <prefix>/lib/lanseeker, the command <prefix>/bin/lanseeker, the desktop entry and the icon.
+# The log viewer installs itself from tools/.
 set(LANSEEKER_INSTALL_DIR lib/lanseeker)
 
 install(TARGETS lanseeker RUNTIME DESTINATION ${LANSEEKER_INSTALL_DIR})
-if(TARGET lanseeker-logview)
-    install(TARGETS lanseeker-logview RUNTIME DESTINATION bin)
-endif()
 install(DIRECTORY ${CMAKE_BINARY_DIR}/bin/Resources/UI DESTINATION ${LANSEEKER_INSTALL_DIR}/Resources)
 install(DIRECTORY ${CMAKE_SOURCE_DIR}/config ${CMAKE_SOURCE_DIR}/Tools-Install DESTINATION ${LANSEEKER_INSTALL_DIR})
 install(FILES ${CMAKE_BINARY_DIR}/bin/Resources/lanseeker.desktop DESTINATION share/applications)

@@ -3,12 +3,11 @@
 
 #include "app/about_dlg.h"
 #include "app/app_icon.h"
-#include "app/control_colors.h"
+#include "controls/control_colors.h"
 #include "app/device_list_updater.h"
-#include "app/dialog_keys.h"
+#include "controls/dialog_keys.h"
 #include "app/lanseeker_template.h"
 #include "app/list_ctrl_rows.h"
-#include "app/qt_text.h"
 #include "controls/center_edit.h"
 #include "controls/draw_resources.h"
 #include "controls/img_button.h"
@@ -18,8 +17,8 @@
 #include "controls/window_drag.h"
 #include "core/comm_control.h"
 #include "core/control.h"
-#include "core/log.h"
-#include "core/wide_text.h"
+#include "base/log.h"
+#include "base/wide_text.h"
 #include "protocol/msg_handle.h"
 #include "settings/device_setting_dlg.h"
 #include "settings/show_message_dlg.h"
@@ -294,7 +293,7 @@ void CLanSeekerDlg::OnBnClickedButtonSearch()
 {
     // The rows come back, filtered, at the next tick of the list timer.
     ClearList();
-    m_strSearch = FromQString(m_pSearchEdit->text());
+    m_strSearch = m_pSearchEdit->text().toStdU16String();
 }
 
 // CSV export is not part of this window yet; the button is there and does nothing.

@@ -2,7 +2,7 @@
 #include "app/lanseeker_dlg.h"
 #include "controls/my_list_ctrl.h"
 #include "core/control.h"
-#include "core/wide_text.h"
+#include "base/wide_text.h"
 
 #include <QApplication>
 #include <QCoreApplication>

@@ -28,7 +28,7 @@ Qt::Alignment TextAlignment(unsigned styles)
 
 QWidget* CreateItem(QWidget* dialog, const DLG_ITEM_T& item)
 {
-    const QString text = item.szText ? QString::fromUtf16(item.szText) : QString();
+    const QString text = item.szText ? QString::fromStdU16String(item.szText) : QString();
     const Qt::Alignment alignment = TextAlignment(item.nStyles);
     switch (item.kind) {
     case DlgItemKind::Static: {

@@ -1,7 +1,7 @@
 // Loading of the artwork files.
 #include "controls/ui_image.h"
 
-#include "core/program_paths.h"
+#include "base/program_paths.h"
 
 #include <QFileInfo>
 #include <QImageReader>

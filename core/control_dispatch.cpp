@@ -1,9 +1,9 @@
 // Dispatch of one captured device payload by its message id.
 #include "core/control.h"
 
-#include "core/log.h"
+#include "base/log.h"
 #include "core/model_name.h"
-#include "core/wide_text.h"
+#include "base/wide_text.h"
 #include "protocol/cipher.h"
 #include "protocol/msg_handle.h"
 

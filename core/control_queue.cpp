@@ -1,6 +1,8 @@
 // The control core's instance, its message queue and the worker and tick threads.
 #include "core/control.h"
 
+#include "transport/mac_proto_control.h"
+
 #include <chrono>
 #include <new>
 
@@ -20,6 +22,8 @@ CControl::CControl()
     : m_pAck(new DEVICE_ACK_T{})
     , m_pReport(new REPORT_CONFIG_MSG_T{})
 {
+    // The capture threads know nothing of the control core; it hands them its queue instead.
+    SetCapturedPacketReceiver([](std::uint8_t* packetBytes) { GetInstance()->PostCtrlMsg(CTRL_MSG_PACKET, packetBytes); });
 }
 
 void CControl::PostCtrlMsg(std::uint32_t nCode, std::uint8_t* pData)

@@ -1,7 +1,7 @@
 // The reply wait, the per-device envelope mode and the authentication-reply callback slot.
 #include "core/control.h"
 
-#include "core/log.h"
+#include "base/log.h"
 
 namespace {
 std::map<std::u16string, int>& EnvelopeModeMap()

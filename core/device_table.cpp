@@ -1,7 +1,7 @@
 // The device table: entries in first-seen order, found by their exact szMAC text.
 #include "core/control.h"
 
-#include "core/wide_text.h"
+#include "base/wide_text.h"
 
 #include <new>
 

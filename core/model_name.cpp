@@ -1,9 +1,9 @@
 // Model names by firmware family from config/ModelName.ini, re-read only when the file changes.
 #include "core/model_name.h"
 
-#include "core/ini_reader.h"
-#include "core/program_paths.h"
-#include "core/wide_text.h"
+#include "base/ini_reader.h"
+#include "base/program_paths.h"
+#include "base/wide_text.h"
 
 #include <sys/stat.h>
 

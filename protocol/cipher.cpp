@@ -2,7 +2,7 @@
 // "lsek2718" + IV prefix, and per-thread caches of ready key schedules.
 #include "protocol/cipher.h"
 
-#include "core/wide_text.h"
+#include "base/wide_text.h"
 
 #include <openssl/evp.h>
 #include <openssl/rand.h>

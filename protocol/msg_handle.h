@@ -12,6 +12,12 @@ inline constexpr int kMsgBufferSize = 4096;
 inline constexpr int kModePlainIv = 2;
 inline constexpr int kModeWithIv = 3;
 
+// The message mode for a device's envelope mode (1 with the IV prefix, 0 without).
+constexpr int ModeForEnvelope(int envelopeMode)
+{
+    return envelopeMode == 1 ? kModeWithIv : kModePlainIv;
+}
+
 class CMsgHandle final {
 public:
     // Builders write the message into `output` (kMsgBufferSize bytes), store the body length in
@@ -26,9 +32,12 @@ public:
     static int BuildRemoteControlBody(std::uint8_t* output, const REMOTE_CONTROL_MSG_T* msg, int* outLength,
         std::u16string_view keyString, int mode);
 
-    // Whole packets for the settings panel: mode from the device's envelope mode, header 0x1004 / 0x100A.
-    static int BuildUpdateConfigMsg(MAC_PACKET_T* packet, const REPORT_CONFIG_MSG_T* msg, std::u16string_view keyString);
-    static int BuildRemoteControlMsg(MAC_PACKET_T* packet, const REMOTE_CONTROL_MSG_T* msg, std::u16string_view keyString);
+    // Whole packets for the settings panel, header 0x1004 / 0x100A; `mode` is the device's
+    // envelope mode as the control core knows it (ModeForEnvelope).
+    static int BuildUpdateConfigMsg(
+        MAC_PACKET_T* packet, const REPORT_CONFIG_MSG_T* msg, std::u16string_view keyString, int mode);
+    static int BuildRemoteControlMsg(
+        MAC_PACKET_T* packet, const REMOTE_CONTROL_MSG_T* msg, std::u16string_view keyString, int mode);
 
     // Parsers decrypt `body` in place (it must hold a zero byte after `length` bytes) and fill the
     // record; 0 on success, -1 with a log line on malformed input.

@@ -2,8 +2,7 @@
 // whole packets of the settings panel.
 #include "protocol/msg_handle.h"
 
-#include "core/control.h"
-#include "core/wide_text.h"
+#include "base/wide_text.h"
 #include "protocol/cipher.h"
 
 #include <cstdarg>
@@ -127,21 +126,16 @@ int BuildConfigMsg(const char* type, std::uint8_t* output, const REPORT_CONFIG_M
     return Finish(output, text, keyString, mode >= kModePlainIv, mode == kModeWithIv, outLength);
 }
 
-int ChooseMode(std::u16string_view keyString)
-{
-    return CControl::GetInstance()->GetEnvelopeMode(std::u16string(keyString)) == 1 ? kModeWithIv : kModePlainIv;
-}
-
 // A whole packet for one device: its body in the device's envelope mode, then the header.
 template <typename Record>
-int BuildDevicePacket(MAC_PACKET_T* packet, const Record* msg, std::u16string_view keyString, MSG_ID id,
+int BuildDevicePacket(MAC_PACKET_T* packet, const Record* msg, std::u16string_view keyString, int mode, MSG_ID id,
     int (*buildBody)(std::uint8_t*, const Record*, int*, std::u16string_view, int))
 {
     if (!packet || !msg)
         return -1;
     std::memset(packet, 0, sizeof *packet);
     int length = 0;
-    if (buildBody(packet->data + kMsgHeaderSize, msg, &length, keyString, ChooseMode(keyString)) != 0)
+    if (buildBody(packet->data + kMsgHeaderSize, msg, &length, keyString, mode) != 0)
         return -1;
     FinishPacket(*packet, static_cast<std::uint16_t>(kSentVersionBits | id), length);
     return 0;
@@ -223,12 +217,14 @@ int CMsgHandle::BuildRemoteControlBody(std::uint8_t* output, const REMOTE_CONTRO
     return Finish(output, text, keyString, mode >= kModePlainIv, mode == kModeWithIv, outLength);
 }
 
-int CMsgHandle::BuildUpdateConfigMsg(MAC_PACKET_T* packet, const REPORT_CONFIG_MSG_T* msg, std::u16string_view keyString)
+int CMsgHandle::BuildUpdateConfigMsg(
+    MAC_PACKET_T* packet, const REPORT_CONFIG_MSG_T* msg, std::u16string_view keyString, int mode)
 {
-    return BuildDevicePacket(packet, msg, keyString, MSG_UPDATE_CONFIG, &CMsgHandle::BuildUpdateConfigBody);
+    return BuildDevicePacket(packet, msg, keyString, mode, MSG_UPDATE_CONFIG, &CMsgHandle::BuildUpdateConfigBody);
 }
 
-int CMsgHandle::BuildRemoteControlMsg(MAC_PACKET_T* packet, const REMOTE_CONTROL_MSG_T* msg, std::u16string_view keyString)
+int CMsgHandle::BuildRemoteControlMsg(
+    MAC_PACKET_T* packet, const REMOTE_CONTROL_MSG_T* msg, std::u16string_view keyString, int mode)
 {
-    return BuildDevicePacket(packet, msg, keyString, MSG_REMOTE_CONTROL, &CMsgHandle::BuildRemoteControlBody);
+    return BuildDevicePacket(packet, msg, keyString, mode, MSG_REMOTE_CONTROL, &CMsgHandle::BuildRemoteControlBody);
 }

@@ -1,8 +1,8 @@
 // Parsers of the device replies: decrypt the body in place, parse the XML and fill the record.
 #include "protocol/msg_handle.h"
 
-#include "core/log.h"
-#include "core/wide_text.h"
+#include "base/log.h"
+#include "base/wide_text.h"
 #include "protocol/cipher.h"
 
 #include <tinyxml2.h>

@@ -1,18 +1,17 @@
 // The device settings panel; see device_setting_dlg.h.
 #include "settings/device_setting_dlg.h"
 
-#include "app/control_colors.h"
-#include "app/dialog_keys.h"
-#include "app/qt_text.h"
+#include "controls/control_colors.h"
+#include "controls/dialog_keys.h"
 #include "controls/check_button.h"
 #include "controls/center_edit.h"
 #include "controls/draw_resources.h"
 #include "controls/img_button.h"
 #include "controls/transparent_static.h"
 #include "controls/ui_image.h"
-#include "core/log.h"
-#include "core/wide_format.h"
-#include "core/wide_text.h"
+#include "base/log.h"
+#include "base/wide_format.h"
+#include "base/wide_text.h"
 #include "settings/address_input_check.h"
 #include "settings/device_setting_template.h"
 #include "settings/show_message_dlg.h"
@@ -151,20 +150,20 @@ void CDeviceSettingDlg::UpdateData(bool saveFromControls)
     }};
     for (const auto& [edit, text] : bindings) {
         if (saveFromControls)
-            *text = FromQString(edit->text());
+            *text = edit->text().toStdU16String();
         else
-            edit->setText(ToQString(*text));
+            edit->setText(QString::fromStdU16String(*text));
     }
 }
 
 void CDeviceSettingDlg::PutAddressStringsIntoEdits()
 {
-    m_pLanTypeEdit->setText(ToQString(m_strLanType));
+    m_pLanTypeEdit->setText(QString::fromStdU16String(m_strLanType));
     const std::array<QLineEdit*, 5> edits = AddressEdits();
     const std::array<const std::u16string*, 5> texts = {
         &m_strStaticIp, &m_strGateway, &m_strSubnetMask, &m_strPrimaryDns, &m_strSecondaryDns};
     for (std::size_t i = 0; i < edits.size(); ++i)
-        edits[i]->setText(ToQString(*texts[i]));
+        edits[i]->setText(QString::fromStdU16String(*texts[i]));
 }
 
 void CDeviceSettingDlg::SetAddressEditsEnabled(bool enabled)
@@ -257,7 +256,7 @@ void CDeviceSettingDlg::OnBnClickedButtonBrowser()
     std::u16string address = FormatWide(u"http://%s/", m_strDeviceIp.c_str());
     if (address.size() > kBrowserAddressUnits)
         address.resize(kBrowserAddressUnits);
-    QDesktopServices::openUrl(QUrl(ToQString(address)));
+    QDesktopServices::openUrl(QUrl(QString::fromStdU16String(address)));
 }
 
 // The operations behind these three buttons come with the device-operations work.

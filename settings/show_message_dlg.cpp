@@ -1,8 +1,8 @@
 // The message entry point of the application.
 #include "settings/show_message_dlg.h"
 
-#include "core/message_hook.h"
-#include "core/wide_text.h"
+#include "base/message_hook.h"
+#include "base/wide_text.h"
 #include "settings/confirm_dlg.h"
 #include "settings/my_message_box.h"
 #include "settings/system_message_box.h"

@@ -9,6 +9,6 @@
 // returned unchanged.
 int ShowMessageDlg(const std::u16string& text, const std::u16string& caption, int type);
 
-// Routes the engine's messages (core/message_hook.h) to ShowMessageDlg, on the interface thread
+// Routes the engine's messages (base/message_hook.h) to ShowMessageDlg, on the interface thread
 // even when the engine asks from another one.
 void InstallMessageDlgHook();

@@ -1,7 +1,7 @@
 // The loopback UDP socket that carries the log datagrams to the local log receiver.
 #include "transport/comm_udp.h"
 
-#include "core/message_hook.h"
+#include "base/message_hook.h"
 
 #include <arpa/inet.h>
 #include <netinet/in.h>

@@ -1,7 +1,7 @@
 // Frame building for the raw sender and the device simulator.
 #include "transport/frame_builder.h"
 
-#include "core/wide_text.h"
+#include "base/wide_text.h"
 
 #include <arpa/inet.h>
 

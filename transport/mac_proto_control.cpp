@@ -1,11 +1,10 @@
 // The capture transport: adapters, capture handles, receive threads and the raw frame sender.
 #include "transport/mac_proto_control.h"
 
-#include "core/control.h"
-#include "core/log.h"
-#include "core/message_hook.h"
-#include "core/program_paths.h"
-#include "core/wide_text.h"
+#include "base/log.h"
+#include "base/message_hook.h"
+#include "base/program_paths.h"
+#include "base/wide_text.h"
 #include "transport/adapter_list.h"
 #include "transport/frame_decoder.h"
 #include "transport/pcap_open.h"
@@ -200,6 +199,15 @@ CaptureCounters& GetCaptureCounters()
     return counters;
 }
 
+namespace {
+std::atomic<CapturedPacketReceiver> g_capturedPacketReceiver{nullptr};
+} // namespace
+
+void SetCapturedPacketReceiver(CapturedPacketReceiver receiver)
+{
+    g_capturedPacketReceiver.store(receiver, std::memory_order_release);
+}
+
 void HandleCapturedFrame(const std::uint8_t* frame, std::size_t length)
 {
     CaptureCounters& counters = GetCaptureCounters();
@@ -222,6 +230,9 @@ void HandleCapturedFrame(const std::uint8_t* frame, std::size_t length)
         int{decoded.srcPort}, mac[0], mac[1], mac[2], mac[3], mac[4], mac[5], static_cast<int>(decoded.payloadLength));
     if (decoded.payloadLength < 2 || decoded.payload[0] != kHeaderMagic0 || decoded.payload[1] != kHeaderMagic1)
         return;
+    const CapturedPacketReceiver receive = g_capturedPacketReceiver.load(std::memory_order_acquire);
+    if (!receive)
+        return;
 
     // The one allocation per frame: the record the queue owns from here on.
     auto* bytes = new std::uint8_t[sizeof(MAC_PACKET_T)];
@@ -232,7 +243,7 @@ void HandleCapturedFrame(const std::uint8_t* frame, std::size_t length)
     packet->nLen = static_cast<std::uint32_t>(decoded.payloadLength);
     std::memcpy(packet->data, decoded.payload, decoded.payloadLength);
     counters.posted.fetch_add(1, std::memory_order_relaxed);
-    CControl::GetInstance()->PostCtrlMsg(CTRL_MSG_PACKET, bytes);
+    receive(bytes);
 }
 
 int ReceiveOneFrame(pcap_t* capture)

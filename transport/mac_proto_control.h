@@ -52,7 +52,12 @@ void MacProtoRecvThread(pcap_t* capture);
 // One read of the capture: 1 when a frame was handled, 0 on the read time-out, -1 on an error
 // (pcap_geterr tells which).
 int ReceiveOneFrame(pcap_t* capture);
-// Decodes one captured frame, logs it and posts its payload to the control core when it
+// Where a captured payload goes: a MAC_PACKET_T built in a new[] block that the receiver owns
+// from then on. The control core installs its queue here; until then payloads are dropped.
+using CapturedPacketReceiver = void (*)(std::uint8_t* packetBytes);
+void SetCapturedPacketReceiver(CapturedPacketReceiver receiver);
+
+// Decodes one captured frame, logs it and hands its payload to the installed receiver when it
 // carries the message magic.
 void HandleCapturedFrame(const std::uint8_t* frame, std::size_t length);
 [[noreturn]] void PromptInstallNpcap();

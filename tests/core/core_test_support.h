@@ -2,12 +2,12 @@
 // ModelName.ini beside the test executable, and a receiver for the log datagrams.
 #pragma once
 
-#include "core/log.h"
-#include "core/program_paths.h"
-#include "core/wide_text.h"
+#include "base/log.h"
+#include "base/program_paths.h"
+#include "base/wide_text.h"
 #include "protocol/cipher.h"
 #include "protocol/msg_header.h"
-#include "support/loopback_receiver.h"
+#include "tests/support/loopback_receiver.h"
 
 #include <fcntl.h>
 #include <sys/file.h>

@@ -1,6 +1,6 @@
 // The device table: refresh in place, exact keys, first-seen order, snapshots and clearing.
 #include "core/control.h"
-#include "core/wide_text.h"
+#include "base/wide_text.h"
 
 #include <gtest/gtest.h>
 

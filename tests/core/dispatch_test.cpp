@@ -193,6 +193,7 @@ TEST_F(DispatchTest, DiscoverAckSetsTheEnvelopeModeEvenWhenItFailsToParse)
     EXPECT_EQ(m_control->GetEnvelopeMode(kAwaitedMacText), 1);
     EXPECT_EQ(CountDevices(), 0);
     EXPECT_EQ(m_control->GetEnvelopeMode(u"0A0A0A0A0A0A"), 0) << "an unknown device reads as 0";
+    EXPECT_EQ(g_mapEnvelopeMode.count(u"0A0A0A0A0A0A"), 1u) << "the look-up enters an unknown device";
 }
 
 TEST_F(DispatchTest, DeviceEntryTakesOnlyTextsThatFitAndFillsAMissingModel)

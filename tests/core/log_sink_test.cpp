@@ -2,7 +2,7 @@
 #include "core_test_support.h"
 
 #include "core/comm_control.h"
-#include "core/log.h"
+#include "base/log.h"
 
 #include <gtest/gtest.h>
 

@@ -1,7 +1,7 @@
 // Model names from config/ModelName.ini and the profile-file rules of the INI reader.
 #include "core_test_support.h"
 
-#include "core/ini_reader.h"
+#include "base/ini_reader.h"
 #include "core/model_name.h"
 
 #include <gtest/gtest.h>

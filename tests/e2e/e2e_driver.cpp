@@ -2,9 +2,9 @@
 // the device simulator in the neighbouring network namespace and checks every exchange.
 #include "core/comm_control.h"
 #include "core/control.h"
-#include "core/log.h"
+#include "base/log.h"
 #include "core/model_name.h"
-#include "core/wide_text.h"
+#include "base/wide_text.h"
 #include "protocol/msg_handle.h"
 #include "tests/support/device_table_size.h"
 #include "tools/devsim/netns_guard.h"
@@ -113,7 +113,7 @@ void Address(MAC_PACKET_T& packet, const SimDevice& device)
 
 int ModeFor(const SimDevice& device)
 {
-    return CControl::GetInstance()->GetEnvelopeMode(U16(device.macText)) == 1 ? kModeWithIv : kModePlainIv;
+    return ModeForEnvelope(CControl::GetInstance()->GetEnvelopeMode(U16(device.macText)));
 }
 
 void SendDiscover(int mode)
@@ -213,7 +213,7 @@ std::string UpdateConfig(const SimDevice& device, const std::vector<std::string>
     for (std::size_t i = 0; i < lines.size(); ++i)
         CopyTextIfFits(request.module.szItem[i], U16(lines[i]));
     MAC_PACKET_T packet{};
-    if (CMsgHandle::BuildUpdateConfigMsg(&packet, &request, U16(device.macText)) != 0)
+    if (CMsgHandle::BuildUpdateConfigMsg(&packet, &request, U16(device.macText), ModeFor(device)) != 0)
         return "build failed";
     Address(packet, device);
     CControl::GetInstance()->SetWaitMacAndCrc(U16(device.macText), 0);
@@ -233,7 +233,7 @@ void RemoteControl(const SimDevice& device, const char16_t* command)
     CopyTextIfFits(request.szProtocal, u"2.0");
     CopyTextIfFits(request.szType, command);
     MAC_PACKET_T packet{};
-    CMsgHandle::BuildRemoteControlMsg(&packet, &request, U16(device.macText));
+    CMsgHandle::BuildRemoteControlMsg(&packet, &request, U16(device.macText), ModeFor(device));
     Address(packet, device);
     CMacProtoControl::GetInstance()->SendToAll(&packet);
 }

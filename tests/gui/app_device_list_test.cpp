@@ -1,7 +1,7 @@
 // The device-list update rules against a plain row store and the real device table.
 #include "app/device_list_updater.h"
 #include "core/control.h"
-#include "core/wide_text.h"
+#include "base/wide_text.h"
 
 #include <gtest/gtest.h>
 

@@ -8,7 +8,7 @@
 #include "controls/my_list_ctrl.h"
 #include "controls/transparent_static.h"
 #include "core/control.h"
-#include "core/wide_text.h"
+#include "base/wide_text.h"
 #include "gui_test_main.h"
 #include "protocol/cipher.h"
 #include "protocol/msg_header.h"

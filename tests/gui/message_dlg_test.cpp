@@ -1,7 +1,7 @@
 // The message dialogs driven as a user would: visible buttons and answers by type, keys that
 // must not end them, and the system message box for the other types.
 #include "controls/dialog_template.h"
-#include "core/message_hook.h"
+#include "base/message_hook.h"
 #include "gui_test_main.h"
 #include "settings/show_message_dlg.h"
 

@@ -1,7 +1,7 @@
 // The settings panel's address checks as tables of cases.
 #include "settings/address_input_check.h"
 
-#include "core/wide_text.h"
+#include "base/wide_text.h"
 
 #include <gtest/gtest.h>
 

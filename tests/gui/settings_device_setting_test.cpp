@@ -2,7 +2,7 @@
 // message, and keys that must not hide it.
 #include "controls/check_button.h"
 #include "controls/dialog_template.h"
-#include "core/wide_text.h"
+#include "base/wide_text.h"
 #include "gui_test_main.h"
 #include "settings/device_setting_dlg.h"
 #include "settings/device_setting_template.h"

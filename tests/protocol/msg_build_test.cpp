@@ -3,8 +3,7 @@
 #include "protocol/msg_handle.h"
 #include "protocol_test_support.h"
 
-#include "core/control.h"
-#include "core/wide_text.h"
+#include "base/wide_text.h"
 
 #include <gtest/gtest.h>
 
@@ -329,19 +328,19 @@ TEST(Builders, MissingArgumentsFail)
     EXPECT_EQ(CMsgHandle::BuildRequestAuthenticate(out, nullptr, &length, kDeviceMac, 2), -1);
     EXPECT_EQ(CMsgHandle::BuildRequestAuthenticate(nullptr, &auth, &length, kDeviceMac, 2), -1);
     EXPECT_EQ(CMsgHandle::BuildRemoteControlBody(out, nullptr, &length, kDeviceMac, 2), -1);
-    EXPECT_EQ(CMsgHandle::BuildUpdateConfigMsg(nullptr, config.get(), kDeviceMac), -1);
-    EXPECT_EQ(CMsgHandle::BuildRemoteControlMsg(nullptr, remote.get(), kDeviceMac), -1);
+    EXPECT_EQ(CMsgHandle::BuildUpdateConfigMsg(nullptr, config.get(), kDeviceMac, kModeWithIv), -1);
+    EXPECT_EQ(CMsgHandle::BuildRemoteControlMsg(nullptr, remote.get(), kDeviceMac, kModeWithIv), -1);
     auto packet = std::make_unique<MAC_PACKET_T>();
-    EXPECT_EQ(CMsgHandle::BuildUpdateConfigMsg(packet.get(), nullptr, kDeviceMac), -1);
-    EXPECT_EQ(CMsgHandle::BuildRemoteControlMsg(packet.get(), nullptr, kDeviceMac), -1);
+    EXPECT_EQ(CMsgHandle::BuildUpdateConfigMsg(packet.get(), nullptr, kDeviceMac, kModeWithIv), -1);
+    EXPECT_EQ(CMsgHandle::BuildRemoteControlMsg(packet.get(), nullptr, kDeviceMac, kModeWithIv), -1);
 }
 
 TEST(Builders, PacketsFollowTheDeviceEnvelopeMode)
 {
-    constexpr char16_t kUnknown[] = u"0A0B0C0D0E01";
+    constexpr char16_t kPlainDevice[] = u"0A0B0C0D0E01";
     constexpr char16_t kPrefixed[] = u"0A0B0C0D0E02";
-    g_mapEnvelopeMode.erase(kUnknown);
-    g_mapEnvelopeMode[kPrefixed] = 1;
+    EXPECT_EQ(ModeForEnvelope(0), kModePlainIv);
+    EXPECT_EQ(ModeForEnvelope(1), kModeWithIv);
 
     auto packet = std::make_unique<MAC_PACKET_T>();
     const auto update = Config({u"IP=10.0.0.2"});
@@ -352,12 +351,13 @@ TEST(Builders, PacketsFollowTheDeviceEnvelopeMode)
         std::uint16_t commandWord;
         bool prefixed;
     };
-    const Case cases[] = {{kUnknown, false, 0x1004, false}, {kUnknown, true, 0x100A, false},
+    const Case cases[] = {{kPlainDevice, false, 0x1004, false}, {kPlainDevice, true, 0x100A, false},
         {kPrefixed, false, 0x1004, true}, {kPrefixed, true, 0x100A, true}};
     for (const auto& c : cases) {
         std::memset(packet.get(), 0xAB, sizeof *packet);
-        const int rc = c.remote ? CMsgHandle::BuildRemoteControlMsg(packet.get(), reboot.get(), c.mac)
-                                : CMsgHandle::BuildUpdateConfigMsg(packet.get(), update.get(), c.mac);
+        const int mode = ModeForEnvelope(c.prefixed ? 1 : 0);
+        const int rc = c.remote ? CMsgHandle::BuildRemoteControlMsg(packet.get(), reboot.get(), c.mac, mode)
+                                : CMsgHandle::BuildUpdateConfigMsg(packet.get(), update.get(), c.mac, mode);
         ASSERT_EQ(rc, 0);
         HeaderFields header;
         ASSERT_TRUE(ReadMsgHeader(packet->data, packet->nLen, header));
@@ -369,10 +369,7 @@ TEST(Builders, PacketsFollowTheDeviceEnvelopeMode)
         EXPECT_EQ(packet->szIP[0], 0); // address fields are the caller's, zeroed here
         EXPECT_EQ(packet->nPort, 0u);
     }
-    // The look-up entered the unknown device with 0.
-    ASSERT_EQ(g_mapEnvelopeMode.count(kUnknown), 1u);
-    EXPECT_EQ(g_mapEnvelopeMode[kUnknown], 0);
     // The Reboot packet decrypts to its 64-byte text.
-    ASSERT_EQ(CMsgHandle::BuildRemoteControlMsg(packet.get(), reboot.get(), kPrefixed), 0);
+    ASSERT_EQ(CMsgHandle::BuildRemoteControlMsg(packet.get(), reboot.get(), kPrefixed, kModeWithIv), 0);
     EXPECT_EQ(packet->nLen, 88u + 10u);
 }

@@ -3,7 +3,7 @@
 #include "protocol/msg_handle.h"
 #include "protocol_test_support.h"
 
-#include "core/wide_text.h"
+#include "base/wide_text.h"
 
 #include <gtest/gtest.h>
 

@@ -3,9 +3,9 @@
 #pragma once
 
 #include "core/comm_control.h"
-#include "core/log.h"
+#include "base/log.h"
 #include "protocol/cipher.h"
-#include "support/loopback_receiver.h"
+#include "tests/support/loopback_receiver.h"
 
 
 #include <gtest/gtest.h>

@@ -6,6 +6,7 @@
 #include <gtest/gtest.h>
 
 #include <cstring>
+#include <string>
 #include <vector>
 
 namespace {
@@ -23,8 +24,19 @@ std::vector<std::uint8_t> CapturedFrame(const std::vector<std::uint8_t>& payload
     return frame;
 }
 
+// What the installed receiver was handed; the receiver owns each block and frees it.
+std::vector<MAC_PACKET_T> g_received;
+
+void KeepReceived(std::uint8_t* packetBytes)
+{
+    g_received.push_back(*reinterpret_cast<const MAC_PACKET_T*>(packetBytes));
+    delete[] packetBytes;
+}
+
 TEST(ReceivePath, OnlyWellFormedPayloadsWithTheMagicArePosted)
 {
+    SetCapturedPacketReceiver(&KeepReceived);
+    g_received.clear();
     std::vector<std::uint8_t> magic(kMsgHeaderSize + 16, 0);
     WriteMsgHeader(magic.data(), 0x1121, 16);
     auto options = CapturedFrame(magic);
@@ -52,6 +64,20 @@ TEST(ReceivePath, OnlyWellFormedPayloadsWithTheMagicArePosted)
         EXPECT_EQ(counters.posted - posted, c.posted) << c.name;
         EXPECT_EQ(counters.dropped - dropped, c.dropped) << c.name;
     }
+    ASSERT_EQ(g_received.size(), 1u);
+    const MAC_PACKET_T& packet = g_received.front();
+    EXPECT_EQ(std::u16string(packet.szIP), u"198.18.0.2");
+    EXPECT_EQ(packet.nPort, kDevicePort);
+    ASSERT_EQ(packet.nLen, magic.size());
+    EXPECT_EQ(std::memcmp(packet.data, magic.data(), magic.size()), 0);
+
+    // Without a receiver a payload goes nowhere and nothing is counted as posted.
+    SetCapturedPacketReceiver(nullptr);
+    const std::uint64_t posted = counters.posted;
+    const auto frame = CapturedFrame(magic);
+    HandleCapturedFrame(frame.data(), frame.size());
+    EXPECT_EQ(counters.posted, posted);
+    EXPECT_EQ(g_received.size(), 1u);
 }
 
 TEST(ReceivePath, CaptureDevicesMatchAdaptersByExactName)

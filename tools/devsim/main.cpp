@@ -1,6 +1,6 @@
 // lanseeker-devsim: simulates many devices on one interface, answering the requests it captures
 // with frames sent from each device's own MAC and IP address.
-#include "core/wide_text.h"
+#include "base/wide_text.h"
 #include "protocol/cipher.h"
 #include "protocol/msg_header.h"
 #include "tools/devsim/netns_guard.h"

@@ -1,7 +1,7 @@
 // Device behaviour: discovery, configuration report and update, login check, reboot and reset.
 #include "tools/devsim/sim_device.h"
 
-#include "core/wide_text.h"
+#include "base/wide_text.h"
 #include "protocol/cipher.h"
 #include "protocol/msg_header.h"
 

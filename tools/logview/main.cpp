@@ -1,6 +1,6 @@
 // lanseeker-logview: prints every log datagram that arrives on 127.0.0.1:106 as one text line.
-#include "core/log.h"
-#include "core/wide_text.h"
+#include "base/log.h"
+#include "base/wide_text.h"
 #include "transport/comm_udp.h"
 
 #include <arpa/inet.h>

@@ -1,5 +1,5 @@
 // Enter/Escape guard; see dialog_keys.h.
-#include "app/dialog_keys.h"
+#include "controls/dialog_keys.h"
 
 #include <QCoreApplication>
 #include <QKeyEvent>

@@ -1,6 +1,6 @@
 // UTF-16 helpers: field copy rules, strict UTF-8 decoding and wide printf formatting.
-#include "core/wide_format.h"
-#include "core/wide_text.h"
+#include "base/wide_format.h"
+#include "base/wide_text.h"
 
 #include <gtest/gtest.h>
 

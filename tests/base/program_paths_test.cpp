@@ -1,6 +1,6 @@
 // Paths beside the executable and the shell command runner's verdicts.
-#include "core/program_paths.h"
-#include "core/wide_text.h"
+#include "base/program_paths.h"
+#include "base/wide_text.h"
 
 #include <gtest/gtest.h>
 

@@ -1,5 +1,5 @@
 // printf-style formatting of UTF-16 texts.
-#include "core/wide_format.h"
+#include "base/wide_format.h"
 
 #include <cstdint>
 #include <string_view>

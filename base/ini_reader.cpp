@@ -1,7 +1,7 @@
 // Parsing of profile files into a case-insensitive section/key lookup.
-#include "core/ini_reader.h"
+#include "base/ini_reader.h"
 
-#include "core/wide_text.h"
+#include "base/wide_text.h"
 
 namespace {
 

@@ -1,7 +1,7 @@
 // The executable's directory and the paths of the files delivered beside it.
-#include "core/program_paths.h"
+#include "base/program_paths.h"
 
-#include "core/wide_text.h"
+#include "base/wide_text.h"
 
 #include <unistd.h>
 

@@ -1,5 +1,5 @@
 // UTF-16 text helpers: field copies and strict UTF-8 conversion.
-#include "core/wide_text.h"
+#include "base/wide_text.h"
 
 #include <algorithm>
 #include <cstdint>

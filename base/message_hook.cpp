@@ -1,7 +1,7 @@
 // The message hook: a window library's dialog, or standard error before one is installed.
-#include "core/message_hook.h"
+#include "base/message_hook.h"
 
-#include "core/wide_text.h"
+#include "base/wide_text.h"
 
 #include <cstdio>
 #include <mutex>

@@ -1,9 +1,9 @@
 // Log lines as UTF-16 datagrams: encoding, decoding and the three level functions.
-#include "core/log.h"
+#include "base/log.h"
 
-#include "core/comm_control.h"
-#include "core/wide_format.h"
+#include "base/wide_format.h"
 
+#include <atomic>
 #include <cstdarg>
 
 namespace {
@@ -47,16 +47,24 @@ std::size_t WriteLogDatagram(std::uint8_t* out, std::uint16_t level, std::u16str
     return kLogHeaderSize + 2 * units;
 }
 
+std::atomic<LogDatagramSender> g_logDatagramSender{nullptr};
+
 void SendLogLine(std::uint16_t level, const char16_t* format, std::va_list args)
 {
     const std::u16string text = FormatWideV(format, args);
     std::uint8_t datagram[kLogDatagramMaxSize];
     const std::size_t size = WriteLogDatagram(datagram, level, text);
-    // Before the forwarder's socket is open Send refuses, and the line is dropped as intended.
-    CCommControl::GetInstance()->Udp().Send(reinterpret_cast<const char*>(datagram), static_cast<int>(size));
+    // Before the forwarder's socket is open its sender refuses, and the line is dropped as intended.
+    if (const LogDatagramSender send = g_logDatagramSender.load(std::memory_order_acquire))
+        send(reinterpret_cast<const char*>(datagram), static_cast<int>(size));
 }
 
 } // namespace
+
+void SetLogDatagramSender(LogDatagramSender sender)
+{
+    g_logDatagramSender.store(sender, std::memory_order_release);
+}
 
 void LogDebug(const char16_t* format, ...)
 {

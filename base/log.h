@@ -24,6 +24,11 @@ struct LOG_PACKET_T {
     char16_t szText[kLogMaxTextUnits];
 };
 
+// Where finished datagrams go. The log forwarder installs its socket's sender when it is created;
+// until then lines are dropped, as they would be before the socket is open.
+using LogDatagramSender = int (*)(const char* data, int length);
+void SetLogDatagramSender(LogDatagramSender sender);
+
 // Printf-style; %s takes a const char16_t*. Lines longer than 511 units are cut.
 void LogDebug(const char16_t* format, ...);
 void LogInfo(const char16_t* format, ...);

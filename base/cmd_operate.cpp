@@ -1,8 +1,8 @@
 // Runs a shell command and judges the first output it writes.
-#include "core/program_paths.h"
+#include "base/program_paths.h"
 
-#include "core/log.h"
-#include "core/wide_text.h"
+#include "base/log.h"
+#include "base/wide_text.h"
 
 #include <fcntl.h>
 #include <spawn.h>

@@ -1,5 +1,5 @@
 // Control colours; see control_colors.h.
-#include "app/control_colors.h"
+#include "controls/control_colors.h"
 
 #include <QLabel>
 #include <QLineEdit>
