@@ -165,7 +165,6 @@ photograph_and_close() {
 # A device that does not answer: the request times out after about two seconds.
 kill "$devsim_pid"
 wait "$devsim_pid" 2>/dev/null || true
-sleep 1 # the list refilled after the last Search
 app_click "$main" 200 290
 photograph_and_close 663 283 6 "$shots/app_config_failed.png" 326 219 "the failure message for a silent device"
 echo "ok: a silent device gave the failure message"
@@ -188,7 +187,7 @@ done
 [ -n "$cover" ] || netns_fail "the covering window did not open"
 app_is_above "$cover" "$main" || netns_fail "the covering window is not above the main window"
 second_rc=0
-timeout 10 bash -c "$(declare -f app_x run_lanseeker); APP_DISPLAY=$APP_DISPLAY NS_DRV=$NS_DRV work=$work bin=$bin run_lanseeker" \
+netns_foreground timeout 10 bash -c "$(declare -f app_x run_lanseeker); APP_DISPLAY=$APP_DISPLAY NS_DRV=$NS_DRV work=$work bin=$bin run_lanseeker" \
     >"$work/second.log" 2>&1 || second_rc=$?
 [ "$second_rc" -eq 0 ] || netns_fail "second start ended with $second_rc: $(cat "$work/second.log")"
 kill -0 "$app_pid" 2>/dev/null || netns_fail "the first copy is gone"
