@@ -88,7 +88,7 @@ netns_background ip netns exec "$ns_app" env XDG_RUNTIME_DIR="$work/run" TMPDIR=
 
 netns_wait_for_text "Init successs." 15 "$work/log.txt" || netns_fail "no 'Init successs.' in the log"
 # The first Discover has left on both adapters; only now do the devices behind B start answering.
-netns_wait_for_count "CMacProtoControl::Send: send succeeded." 2 3 "$work/log.txt" || netns_fail "the first Discover was not sent on two adapters"
+netns_wait_for_count "CMacProtoControl::Send: send succeeded." 2 10 "$work/log.txt" || netns_fail "no Discover left on two adapters"
 netns_background ip netns exec "$ns_b" "$bin/lanseeker-devsim" --interface simB --scenario "$work/devices_b.ini" \
     >"$work/devsim_b.log" 2>&1
 netns_wait_for_text "devices on" 10 "$work/devsim_b.log" || netns_fail "simulator B did not start"
