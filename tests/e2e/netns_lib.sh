@@ -55,13 +55,12 @@ netns_link() {
     ip -n "$4" link set "$5" up
 }
 
-# The usual shape: NS_DRV (VETH_DRV, 198.18.0.1/15) and NS_SIM (VETH_SIM, 198.18.0.2/15); names
-# begin with $1 (default "ls").
+# The usual shape: NS_DRV (VETH_DRV, 198.18.0.1/15) and NS_SIM (VETH_SIM, 198.18.0.2/15).
 netns_setup() {
-    local prefix=${1:-ls} tag
+    local tag
     tag=$(netns_tag)
-    NS_DRV="${prefix}drv-$tag"
-    NS_SIM="${prefix}sim-$tag"
+    NS_DRV="lsdrv-$tag"
+    NS_SIM="lssim-$tag"
     VETH_DRV="vd$tag"
     VETH_SIM="vs$tag"
     netns_add "$NS_DRV"
