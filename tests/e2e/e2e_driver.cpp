@@ -267,6 +267,8 @@ void CheckDeviceTable(const std::vector<SimDevice>& devices)
             continue;
         }
         const std::u16string model = ExpectedModel(device);
+        if (FieldView(item->szModel) != model)
+            std::printf("  %s model: got '%s'\n", device.macText.c_str(), Utf16ToUtf8(FieldView(item->szModel)).c_str());
         Check(FieldView(item->szIP) == U16(device.ip) && FieldView(item->szModel) == model
                 && FieldView(item->szDeviceID) == U16(device.deviceId) && FieldView(item->szFirmware) == U16(device.firmware),
             device.macText + " listed with IP, model '" + Utf16ToUtf8(model) + "', device ID and firmware");
