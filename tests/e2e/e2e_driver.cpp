@@ -3,7 +3,6 @@
 #include "core/comm_control.h"
 #include "core/control.h"
 #include "base/log.h"
-#include "core/model_name.h"
 #include "base/wide_text.h"
 #include "protocol/msg_handle.h"
 #include "tests/support/device_table_size.h"
@@ -21,6 +20,7 @@
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
+#include <map>
 #include <mutex>
 #include <string>
 #include <string_view>
@@ -238,6 +238,22 @@ void RemoteControl(const SimDevice& device, const char16_t* command)
     CMacProtoControl::GetInstance()->SendToAll(&packet);
 }
 
+// What config/ModelName.ini beside the program names the firmware versions of the scenario's
+// devices that report no model; written out so that the lookup is checked, not used as its own
+// expectation.
+const std::map<std::string, std::string> kModelNamesByFirmware = {
+    {"113.30.10.114", "Aster IP-Intercom 7"},
+};
+
+std::u16string ExpectedModel(const SimDevice& device)
+{
+    if (!device.model.empty())
+        return U16(device.model);
+    const auto found = kModelNamesByFirmware.find(device.firmware);
+    return found == kModelNamesByFirmware.end() ? u"(no expected model for firmware " + U16(device.firmware) + u")"
+                                                : U16(found->second);
+}
+
 void CheckDeviceTable(const std::vector<SimDevice>& devices)
 {
     Check(WaitForDevices(devices.size(), 5s), "all " + std::to_string(devices.size()) + " devices discovered");
@@ -250,7 +266,9 @@ void CheckDeviceTable(const std::vector<SimDevice>& devices)
             Check(false, device.macText + " listed");
             continue;
         }
-        const std::u16string model = device.model.empty() ? GetModelName(U16(device.firmware)) : U16(device.model);
+        const std::u16string model = ExpectedModel(device);
+        if (FieldView(item->szModel) != model)
+            std::printf("  %s model: got '%s'\n", device.macText.c_str(), Utf16ToUtf8(FieldView(item->szModel)).c_str());
         Check(FieldView(item->szIP) == U16(device.ip) && FieldView(item->szModel) == model
                 && FieldView(item->szDeviceID) == U16(device.deviceId) && FieldView(item->szFirmware) == U16(device.firmware),
             device.macText + " listed with IP, model '" + Utf16ToUtf8(model) + "', device ID and firmware");
