@@ -6,7 +6,9 @@
 
 #include <atomic>
 #include <chrono>
+#include <cstdint>
 #include <functional>
+#include <optional>
 #include <string>
 #include <string_view>
 #include <utility>
@@ -29,6 +31,9 @@ inline constexpr std::u16string_view kAuthTokenAlphabet =
 // 32 characters of kAuthTokenAlphabet from RAND_bytes without modulo bias; empty only when the
 // generator fails.
 std::u16string MakeAuthToken();
+// The token character a random byte stands for, or nothing for the bytes 248-255: only the
+// first 4 x 62 byte values map evenly onto the alphabet, so the rest are drawn again.
+std::optional<char16_t> TokenCharacter(std::uint8_t randomByte);
 
 enum class AuthOutcome {
     Accepted,
@@ -79,7 +84,8 @@ SettingsLines MakeNetworkSettingsLines(bool dhcp, std::u16string_view ip, std::u
 enum class UpdateOutcome {
     Succeeded,
     Failed,      // no acknowledgement within the polls, or Result not exactly "OK"
-    LineTooLong, // a line does not fit its 95-character entry; strField names the key
+    LineTooLong, // a line does not fit its 95-character entry (or the 32 entries are used up);
+                 // strField names its key
     BuildFailed,
 };
 
