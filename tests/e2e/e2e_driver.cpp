@@ -4,6 +4,7 @@
 
 #include "core/comm_control.h"
 #include "core/control.h"
+#include "core/device_operations.h"
 #include "base/log.h"
 #include "core/model_name.h"
 #include "base/wide_text.h"
@@ -233,15 +234,9 @@ std::string UpdateConfig(const SimDevice& device, const std::vector<std::string>
     return "";
 }
 
-void RemoteControl(const SimDevice& device, const char16_t* command)
+void RemoteControl(const SimDevice& device, std::u16string_view command)
 {
-    REMOTE_CONTROL_MSG_T request{};
-    CopyTextIfFits(request.szProtocal, u"2.0");
-    CopyTextIfFits(request.szType, command);
-    MAC_PACKET_T packet{};
-    CMsgHandle::BuildRemoteControlMsg(&packet, &request, U16(device.macText), ModeFor(device));
-    Address(packet, device);
-    CMacProtoControl::GetInstance()->SendToAll(&packet);
+    SendRemoteControl({U16(device.macText), U16(device.ip)}, command);
 }
 
 void CheckDeviceTable(const std::vector<SimDevice>& devices)
@@ -308,7 +303,7 @@ void CheckConfigurationFlows(const std::vector<SimDevice>& devices)
         Check(UpdateConfig(*device, text) == "OK", name + ": UpdateConfig acknowledged with OK");
         Check(RequestConfig(*device, report) && ReportMatches(*device, report, updated), name + ": update applied");
 
-        RemoteControl(*device, u"ResetToFactory");
+        RemoteControl(*device, kRemoteResetToFactory);
         std::this_thread::sleep_for(300ms);
         Check(RequestConfig(*device, report) && ReportMatches(*device, report, device->defaults),
             name + ": ResetToFactory restored the defaults");
@@ -330,7 +325,7 @@ void CheckConfigurationFlows(const std::vector<SimDevice>& devices)
     }
 
     const SimDevice& rebooted = devices.front();
-    RemoteControl(rebooted, u"Reboot");
+    RemoteControl(rebooted, kRemoteReboot);
     Check(g_log.WaitFor(u"Device BootUp OK!", std::chrono::milliseconds(rebooted.rebootDelayMs + 3000)),
         rebooted.macText + ": reboot reached the device and its boot-up notice came back");
 }
