@@ -3,7 +3,8 @@
 # 198.18.0.2/15) or netns_add / netns_link for other shapes. One trap, installed here on EXIT, INT,
 # TERM and HUP, removes every namespace made here with every process inside it, whichever way the
 # script ends; scripts add their own clean-up with netns_on_exit instead of a trap of their own.
-# Nothing here touches the host's namespace.
+# Nothing here touches the host's namespace. NETNS_PREFIX (default "ls") starts the names that
+# netns_setup gives, so each test's namespaces are easy to tell apart.
 
 NETNS_NAMES=()
 NETNS_PIDS=()
@@ -59,8 +60,8 @@ netns_link() {
 netns_setup() {
     local tag
     tag=$(netns_tag)
-    NS_DRV="lsdrv-$tag"
-    NS_SIM="lssim-$tag"
+    NS_DRV="${NETNS_PREFIX:-ls}drv-$tag"
+    NS_SIM="${NETNS_PREFIX:-ls}sim-$tag"
     VETH_DRV="vd$tag"
     VETH_SIM="vs$tag"
     netns_add "$NS_DRV"
