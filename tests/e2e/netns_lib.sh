@@ -1,12 +1,14 @@
 # Two private network namespaces joined by a veth pair (198.18.0.1/15 and 198.18.0.2/15), for the
 # end-to-end tests and the capture benchmark. Source it, call netns_setup, and make sure
 # netns_cleanup runs on every exit (trap). Nothing here touches the host's namespace.
+# NETNS_PREFIX (default "ls") starts the namespace names; NETNS_DRV_ADDR (default 198.18.0.1/15)
+# is the driver side's address, e.g. a /24 to put the devices in another subnet.
 
 netns_setup() {
     local tag
     tag=$(printf '%x%x' "$$" "$RANDOM")
-    NS_DRV="lsdrv-$tag"
-    NS_SIM="lssim-$tag"
+    NS_DRV="${NETNS_PREFIX:-ls}drv-$tag"
+    NS_SIM="${NETNS_PREFIX:-ls}sim-$tag"
     VETH_DRV="vd$tag"
     VETH_SIM="vs$tag"
     NETNS_PIDS=()
@@ -20,7 +22,7 @@ netns_setup() {
         ip netns exec "$ns" sysctl -q -w net.ipv6.conf.all.disable_ipv6=1 net.ipv6.conf.default.disable_ipv6=1
         ip -n "$ns" link set lo up
     done
-    ip -n "$NS_DRV" addr add 198.18.0.1/15 dev "$VETH_DRV"
+    ip -n "$NS_DRV" addr add "${NETNS_DRV_ADDR:-198.18.0.1/15}" dev "$VETH_DRV"
     ip -n "$NS_SIM" addr add 198.18.0.2/15 dev "$VETH_SIM"
     ip -n "$NS_DRV" link set "$VETH_DRV" up
     ip -n "$NS_SIM" link set "$VETH_SIM" up
