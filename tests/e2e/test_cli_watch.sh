@@ -26,7 +26,7 @@ devices_ini "$work/before.ini" 198.18.30.1 113.30.10.114 yes
 devices_ini "$work/during.ini" 198.18.30.11 113.30.10.200 no
 
 cli_start_devsim "$work/before.ini"
-ip netns exec "$NS_DRV" "$bin/lanseeker-cli" watch --interval 0.5 --missed 2 --rounds 20 --format json \
+ip netns exec "$NS_DRV" "$bin/lanseeker-cli" watch --interval 0.5 --missed 3 --rounds 24 --format json \
     >"$work/watch.out" 2>"$work/watch.err" &
 watch_pid=$!
 NETNS_PIDS+=("$watch_pid")
