@@ -68,6 +68,8 @@ public:
 
     // 0 no outcome, 1 accepted, -1 refused.
     int Result() const { return m_nAuthResult.load(); }
+    // The token of the latest request. Another thread reads it only inside CControl::RunUnderLock.
+    const std::u16string& Token() const { return m_strAuthUUID; }
 
 private:
     std::atomic<int> m_nAuthResult{0};

@@ -1,5 +1,7 @@
 // End-to-end driver: runs the real capture transport, control core and message handling against
 // the device simulator in the neighbouring network namespace and checks every exchange.
+#include "e2e_checks.h"
+
 #include "core/comm_control.h"
 #include "core/control.h"
 #include "base/log.h"
@@ -29,9 +31,9 @@
 
 namespace {
 
-using namespace std::chrono_literals;
-
 int g_failures = 0;
+
+} // namespace
 
 void Check(bool ok, const std::string& what)
 {
@@ -40,6 +42,10 @@ void Check(bool ok, const std::string& what)
     if (!ok)
         ++g_failures;
 }
+
+namespace {
+
+using namespace std::chrono_literals;
 
 // Collects the log datagrams the engine sends to 127.0.0.1:106 in this namespace.
 class LogCollector {
@@ -373,15 +379,17 @@ int main(int argc, char** argv)
 {
     if (argc == 2 && std::string_view(argv[1]) == "--no-adapter")
         return CheckPrivateNetworkNamespace("e2e_driver") ? RunWithoutAdapters() : 2;
-    if (argc < 3) {
-        std::fprintf(stderr, "usage: e2e_driver SCENARIO INJECT-COMMAND | e2e_driver --no-adapter\n");
+    const bool operations = argc == 4 && std::string_view(argv[1]) == "--operations";
+    if (argc < 3 || (argc == 4 && !operations)) {
+        std::fprintf(stderr, "usage: e2e_driver SCENARIO INJECT-COMMAND | e2e_driver --operations SCENARIO RECORD-FILE"
+                             " | e2e_driver --no-adapter\n");
         return 2;
     }
     if (!CheckPrivateNetworkNamespace("e2e_driver"))
         return 2;
     std::vector<SimDevice> devices;
     std::string error;
-    if (!LoadScenario(argv[1], -1, devices, error) || devices.empty()) {
+    if (!LoadScenario(argv[operations ? 2 : 1], -1, devices, error) || devices.empty()) {
         std::fprintf(stderr, "e2e_driver: %s\n", error.c_str());
         return 2;
     }
@@ -395,9 +403,14 @@ int main(int argc, char** argv)
 
     SendDiscover(kModePlainIv);
     SendDiscover(kModeWithIv);
-    CheckDeviceTable(devices);
-    CheckConfigurationFlows(devices);
-    CheckJunkIsDropped(argv[2], devices);
+    if (operations) {
+        Check(WaitForDevices(devices.size(), 5s), "all " + std::to_string(devices.size()) + " devices discovered");
+        CheckDeviceOperations(devices, argv[3]);
+    } else {
+        CheckDeviceTable(devices);
+        CheckConfigurationFlows(devices);
+        CheckJunkIsDropped(argv[2], devices);
+    }
 
     std::printf("%s: %d failed checks\n", g_failures ? "FAILED" : "PASSED", g_failures);
     std::fflush(stdout);
