@@ -75,6 +75,7 @@ expect_rc refused 2
 cli run batch "$work/plan.csv" --user admin --password-file "$work/password" --wait 1
 expect_rc run 1
 expect_text run out "49 of 50 devices changed; failed: 025E00001000 (198.18.10.100): Setting device configurations failed."
+expect_text run err "1 of 50 devices failed."
 [ "$(grep -c 'Setting device configurations succeeded.' "$work/run.out")" -eq 49 ] || fail "run: 49 result lines"
 [ "$(record_count '"request":"UpdateConfig"' 'StaticIP=198.18.20.')" -eq 50 ] || fail "run: 50 UpdateConfig requests"
 cli after discover --wait 1

@@ -19,7 +19,7 @@ devices_ini() {
     {
         printf '[device.1]\nmac = 02:5E:00:00:20:01\nip = %s\n' "$2"
         printf '[device.2]\nmac = 02:5E:00:00:20:02\nip = 198.18.30.2\nfirmware = %s\n' "$3"
-        [ "$4" = yes ] && printf '[device.3]\nmac = 02:5E:00:00:20:03\nip = 198.18.30.3\n'
+        if [ "$4" = yes ]; then printf '[device.3]\nmac = 02:5E:00:00:20:03\nip = 198.18.30.3\n'; fi
     } >"$1"
 }
 devices_ini "$work/before.ini" 198.18.30.1 113.30.10.114 yes

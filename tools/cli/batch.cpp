@@ -211,7 +211,7 @@ std::string FormatBatchPlan(const BATCH_PLAN_T& plan, const std::vector<DEVICE_R
     return text;
 }
 
-int RunBatch(const BATCH_PLAN_T& plan, const std::vector<DEVICE_RECORD_T>& devices, const CREDENTIALS_T& login)
+std::size_t RunBatch(const BATCH_PLAN_T& plan, const std::vector<DEVICE_RECORD_T>& devices, const CREDENTIALS_T& login)
 {
     std::vector<std::string> failures;
     const std::size_t total = plan.rows.size();
@@ -234,13 +234,9 @@ int RunBatch(const BATCH_PLAN_T& plan, const std::vector<DEVICE_RECORD_T>& devic
             failures.push_back(device.strMac + " (" + device.strIp + "): " + result.strMessage);
     }
     std::printf("%zu of %zu devices changed", total - failures.size(), total);
-    if (failures.empty()) {
-        std::printf(".\n");
-        return kExitOk;
-    }
-    std::printf("; failed:");
-    for (const std::string& failure : failures)
-        std::printf(" %s", failure.c_str());
-    std::printf("\n");
-    return kExitFailed;
+    for (std::size_t i = 0; i < failures.size(); ++i)
+        std::printf("%s%s", i == 0 ? "; failed: " : "; ", failures[i].c_str());
+    std::printf(".\n");
+    std::fflush(stdout);
+    return failures.size();
 }

@@ -42,6 +42,7 @@ void CheckBatchPlan(BATCH_PLAN_T& plan, const std::vector<DEVICE_RECORD_T>& devi
 // The plan as a table: line, MAC, current IP, new settings, and the problems of each row.
 std::string FormatBatchPlan(const BATCH_PLAN_T& plan, const std::vector<DEVICE_RECORD_T>& devices);
 
-// Changes the devices one after another, a result line for each and a summary at the end on
-// standard output. The plan must have no problems. Returns kExitOk or kExitFailed.
-int RunBatch(const BATCH_PLAN_T& plan, const std::vector<DEVICE_RECORD_T>& devices, const CREDENTIALS_T& login);
+// Changes the devices one after another, a result line for each and a summary naming every
+// failure at the end, on standard output. The plan must have no problems. Returns the number of
+// devices that failed.
+std::size_t RunBatch(const BATCH_PLAN_T& plan, const std::vector<DEVICE_RECORD_T>& devices, const CREDENTIALS_T& login);

@@ -237,7 +237,11 @@ int RunBatchCommand(const DiscoveryOptions& options, const std::string& file, bo
         WriteOut(FormatBatchPlan(plan, devices));
     if (!plan.problems.empty())
         throw CliError(kExitUsage, file + " has " + std::to_string(plan.problems.size()) + " problems; nothing was sent.");
-    return dryRun ? kExitOk : RunBatch(plan, devices, login);
+    if (dryRun)
+        return kExitOk;
+    if (const std::size_t failed = RunBatch(plan, devices, login))
+        throw CliError(kExitFailed, std::to_string(failed) + " of " + std::to_string(plan.rows.size()) + " devices failed.");
+    return kExitOk;
 }
 
 std::string UtcNow()
