@@ -18,7 +18,6 @@
 
 namespace {
 
-CCaptureSession* g_pSession = nullptr;
 // The adapter whose receive thread this is; -1 on every other thread.
 thread_local int t_nAdapter = -1;
 
@@ -67,6 +66,12 @@ std::vector<InterfaceInfo> ChooseInterfaces(const std::vector<std::string>& name
 
 } // namespace
 
+CCaptureSession& CCaptureSession::GetInstance()
+{
+    static CCaptureSession* const instance = new CCaptureSession();
+    return *instance;
+}
+
 void CCaptureSession::Open(const std::vector<std::string>& names)
 {
     const std::vector<InterfaceInfo> chosen = ChooseInterfaces(names);
@@ -100,7 +105,6 @@ void CCaptureSession::Open(const std::vector<std::string>& names)
     // Every handle this program needs is open from here on. The capabilities it was installed
     // with stay until a shared helper that drops them exists in the engine; call it here.
 
-    g_pSession = this;
     CControl* control = CControl::GetInstance();
     control->StartThreads();
     control->ClearDeviceList();
@@ -120,14 +124,24 @@ void CCaptureSession::Open(const std::vector<std::string>& names)
 void CCaptureSession::OnCapturedPacket(std::uint8_t* packetBytes)
 {
     const auto* packet = reinterpret_cast<const MAC_PACKET_T*>(packetBytes);
-    g_pSession->NoteSender(packet->mac, t_nAdapter);
+    HeaderFields header;
+    const bool discoverAck = ReadMsgHeader(packet->data, std::min<std::size_t>(packet->nLen, kPacketDataSize), header)
+        && header.id == MSG_DISCOVER_ACK;
+    // A round sends two Discovers and most devices answer both. The second answer would only
+    // refresh the same entry, but thousands of them queued at once would double the memory a
+    // round needs, so within a round only a sender's first DiscoverAck goes on.
+    if (!GetInstance().NoteSender(packet->mac, t_nAdapter, discoverAck)) {
+        delete[] packetBytes;
+        return;
+    }
     CControl::GetInstance()->PostCtrlMsg(CTRL_MSG_PACKET, packetBytes);
 }
 
-void CCaptureSession::NoteSender(const std::uint8_t mac[6], int adapter)
+bool CCaptureSession::NoteSender(const std::uint8_t mac[6], int adapter, bool discoverAck)
 {
     std::lock_guard lock(m_lock);
     m_senderAdapter.try_emplace(MacKey(mac), adapter);
+    return !discoverAck || m_discoverAckSenders.insert(MacKey(mac)).second;
 }
 
 void CCaptureSession::OnDiscoverAck(const MAC_PACKET_T& packet, const DISCOVER_ACK_T& ack, const DEVICE_ITEM_T& item)
@@ -155,5 +169,6 @@ void CCaptureSession::Forget()
 {
     std::lock_guard lock(m_lock);
     m_senderAdapter.clear();
+    m_discoverAckSenders.clear();
     m_seen.clear();
 }

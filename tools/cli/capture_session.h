@@ -10,6 +10,7 @@
 #include <optional>
 #include <string>
 #include <unordered_map>
+#include <unordered_set>
 #include <vector>
 
 // What a DiscoverAck told about a device beyond its table entry.
@@ -19,9 +20,11 @@ struct SEEN_DEVICE_T {
     bool bWithIvHeader = false;  // its envelope mode as the senders will use it
 };
 
+// One per process, never destroyed: the receive threads and the control core's worker call into
+// it until the process ends.
 class CCaptureSession final {
 public:
-    CCaptureSession() = default;
+    static CCaptureSession& GetInstance();
     CCaptureSession(const CCaptureSession&) = delete;
     CCaptureSession& operator=(const CCaptureSession&) = delete;
 
@@ -37,12 +40,17 @@ public:
     void Forget();
 
 private:
-    void NoteSender(const std::uint8_t mac[6], int adapter);
+    CCaptureSession() = default;
+    ~CCaptureSession() = delete;
+
+    // Notes the adapter of a sender; false for a DiscoverAck from a sender that sent one before.
+    bool NoteSender(const std::uint8_t mac[6], int adapter, bool discoverAck);
     void OnDiscoverAck(const MAC_PACKET_T& packet, const DISCOVER_ACK_T& ack, const DEVICE_ITEM_T& item);
     static void OnCapturedPacket(std::uint8_t* packetBytes);
 
     std::vector<std::string> m_interfaceNames;
     mutable std::mutex m_lock;
     std::unordered_map<std::uint64_t, int> m_senderAdapter; // frame source MAC -> adapter index
+    std::unordered_set<std::uint64_t> m_discoverAckSenders;
     std::unordered_map<std::u16string, SEEN_DEVICE_T> m_seen;
 };

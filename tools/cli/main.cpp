@@ -157,7 +157,7 @@ void RequireConfirmedUser(const DEVICE_TARGET_T& target, const DEVICE_SETTINGS_T
 
 int RunDiscover(const DiscoveryOptions& options, OutputFormat format)
 {
-    CCaptureSession session;
+    CCaptureSession& session = CCaptureSession::GetInstance();
     WriteOut(FormatDevices(OpenAndDiscover(session, options), format));
     return kExitOk;
 }
@@ -165,7 +165,7 @@ int RunDiscover(const DiscoveryOptions& options, OutputFormat format)
 int RunInfo(const DiscoveryOptions& options, const std::string& macText, OutputFormat format, bool showPassword)
 {
     const std::string mac = RequireMac(macText);
-    CCaptureSession session;
+    CCaptureSession& session = CCaptureSession::GetInstance();
     const std::vector<DEVICE_RECORD_T> devices = OpenAndDiscover(session, options);
     const DEVICE_RECORD_T& device = RequireDevice(devices, mac, session);
     WriteOut(FormatSettings(device, RequireSettings(TargetOf(device)), format, showPassword));
@@ -178,7 +178,7 @@ int RunSet(const DiscoveryOptions& options, const std::string& macText, SETTINGS
     const std::string mac = RequireMac(macText);
     if (!change.bDhcp && (!given.at("ip") || !given.at("gateway") || !given.at("mask")))
         throw CliError(kExitUsage, "give --dhcp, or --ip, --gateway and --mask.");
-    CCaptureSession session;
+    CCaptureSession& session = CCaptureSession::GetInstance();
     session.Open(options.interfaces);
     const CREDENTIALS_T login = ReadLogin(loginOptions, mac);
     const std::vector<DEVICE_RECORD_T> devices = Discover(session, Millis(options.waitSeconds), &InterruptibleSleep);
@@ -207,7 +207,7 @@ int RunRemoteControl(const DiscoveryOptions& options, const std::string& macText
     std::u16string_view command, const std::string& successText)
 {
     const std::string mac = RequireMac(macText);
-    CCaptureSession session;
+    CCaptureSession& session = CCaptureSession::GetInstance();
     session.Open(options.interfaces);
     const CREDENTIALS_T login = ReadLogin(loginOptions, mac);
     const std::vector<DEVICE_RECORD_T> devices = Discover(session, Millis(options.waitSeconds), &InterruptibleSleep);
@@ -226,7 +226,7 @@ int RunBatchCommand(const DiscoveryOptions& options, const std::string& file, bo
     BATCH_PLAN_T plan = ReadBatchFile(file);
     if (!dryRun && loginOptions.user.empty())
         throw CliError(kExitUsage, "a batch run needs --user (a dry run does not).");
-    CCaptureSession session;
+    CCaptureSession& session = CCaptureSession::GetInstance();
     session.Open(options.interfaces);
     CREDENTIALS_T login;
     if (!dryRun)
@@ -256,7 +256,7 @@ std::string UtcNow()
 
 int RunWatch(const DiscoveryOptions& options, double intervalSeconds, int missed, int rounds, OutputFormat format)
 {
-    CCaptureSession session;
+    CCaptureSession& session = CCaptureSession::GetInstance();
     session.Open(options.interfaces);
     CWatchState state(missed);
     for (int round = 0; !g_bStop && (rounds == 0 || round < rounds); ++round) {
