@@ -106,7 +106,9 @@ std::string JoinNames(const std::vector<std::string>& names)
 std::vector<DEVICE_RECORD_T> OpenAndDiscover(CCaptureSession& session, const DiscoveryOptions& options)
 {
     session.Open(options.interfaces);
-    ShowProgress("discovering on " + JoinNames(session.InterfaceNames()) + " for " + CLI::detail::to_string(options.waitSeconds) + " s ...");
+    char seconds[32] = {};
+    std::snprintf(seconds, sizeof seconds, "%g", options.waitSeconds);
+    ShowProgress("discovering on " + JoinNames(session.InterfaceNames()) + " for " + seconds + " s ...");
     std::vector<DEVICE_RECORD_T> devices = Discover(session, Millis(options.waitSeconds), &InterruptibleSleep);
     ClearProgress();
     return devices;
