@@ -23,11 +23,3 @@ function(lanseeker_folder_library target folder)
     lanseeker_include_root(${target} ${folder})
     lanseeker_warnings(${target})
 endfunction()
-
-# Raw frames and captures need capabilities; with them an ordinary user can run the program.
-# `binary` is relative to the install prefix.
-function(lanseeker_install_capabilities binary caps)
-    install(CODE "set(LANSEEKER_CAP_BINARY \"${binary}\")
-        set(LANSEEKER_CAPS \"${caps}\")
-        include(\"${CMAKE_SOURCE_DIR}/cmake/SetCapabilities.cmake\")")
-endfunction()
