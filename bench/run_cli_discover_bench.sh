@@ -12,14 +12,15 @@ devices=10000
 NETNS_PREFIX=clibench
 # shellcheck source=../tests/e2e/netns_lib.sh
 source "$root/tests/e2e/netns_lib.sh"
-[ "$(id -u)" = 0 ] || { echo "run_cli_discover_bench: needs root for network namespaces"; exit 1; }
+netns_require run_cli_discover_bench
 log=$(mktemp)
-trap 'netns_cleanup; rm -f "$log"' EXIT
+netns_on_exit 'rm -f "$log"'
 netns_setup
 netns_background ip netns exec "$NS_SIM" "$build/bin/lanseeker-devsim" --interface "$VETH_SIM" --count "$devices" --quiet >"$log" 2>&1
 netns_wait_for_text "devices on" 10 "$log" || { cat "$log"; exit 1; }
 
-python3 - "$NS_DRV" "$build/bin/lanseeker-cli" "$wait_s" "$runs" "$devices" <<'PY'
+status=0
+python3 - "$NS_DRV" "$build/bin/lanseeker-cli" "$wait_s" "$runs" "$devices" <<'PY' || status=1
 import json, resource, subprocess, sys, time
 ns, cli, wait_s, runs, devices = sys.argv[1], sys.argv[2], float(sys.argv[3]), int(sys.argv[4]), int(sys.argv[5])
 ok = True
@@ -39,7 +40,6 @@ for run in range(1, runs + 1):
           f"{'PASS' if verdict else 'FAIL'}")
 sys.exit(0 if ok else 1)
 PY
-status=$?
 echo "--- simulator"
 tail -3 "$log"
 exit "$status"

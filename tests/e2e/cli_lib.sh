@@ -20,8 +20,7 @@ cli_start_devsim() {
 }
 
 cli_stop_devsim() {
-    kill "$DEVSIM_PID" 2>/dev/null || true
-    wait "$DEVSIM_PID" 2>/dev/null || true
+    netns_stop "$DEVSIM_PID"
     # The next simulator writes the log afresh.
     : >"$work/devsim.log"
 }

@@ -4,8 +4,8 @@
 
 #include "core/comm_control.h"
 #include "core/control.h"
+#include "core/device_operations.h"
 #include "base/log.h"
-#include "core/model_name.h"
 #include "base/wide_text.h"
 #include "protocol/msg_handle.h"
 #include "tests/support/device_table_size.h"
@@ -23,6 +23,7 @@
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
+#include <map>
 #include <mutex>
 #include <string>
 #include <string_view>
@@ -233,15 +234,25 @@ std::string UpdateConfig(const SimDevice& device, const std::vector<std::string>
     return "";
 }
 
-void RemoteControl(const SimDevice& device, const char16_t* command)
+void RemoteControl(const SimDevice& device, std::u16string_view command)
 {
-    REMOTE_CONTROL_MSG_T request{};
-    CopyTextIfFits(request.szProtocal, u"2.0");
-    CopyTextIfFits(request.szType, command);
-    MAC_PACKET_T packet{};
-    CMsgHandle::BuildRemoteControlMsg(&packet, &request, U16(device.macText), ModeFor(device));
-    Address(packet, device);
-    CMacProtoControl::GetInstance()->SendToAll(&packet);
+    SendRemoteControl({U16(device.macText), U16(device.ip)}, command);
+}
+
+// What config/ModelName.ini beside the program names the firmware versions of the scenario's
+// devices that report no model; written out so that the lookup is checked, not used as its own
+// expectation.
+const std::map<std::string, std::string> kModelNamesByFirmware = {
+    {"113.30.10.114", "Aster IP-Intercom 7"},
+};
+
+std::u16string ExpectedModel(const SimDevice& device)
+{
+    if (!device.model.empty())
+        return U16(device.model);
+    const auto found = kModelNamesByFirmware.find(device.firmware);
+    return found == kModelNamesByFirmware.end() ? u"(no expected model for firmware " + U16(device.firmware) + u")"
+                                                : U16(found->second);
 }
 
 void CheckDeviceTable(const std::vector<SimDevice>& devices)
@@ -256,7 +267,9 @@ void CheckDeviceTable(const std::vector<SimDevice>& devices)
             Check(false, device.macText + " listed");
             continue;
         }
-        const std::u16string model = device.model.empty() ? GetModelName(U16(device.firmware)) : U16(device.model);
+        const std::u16string model = ExpectedModel(device);
+        if (FieldView(item->szModel) != model)
+            std::printf("  %s model: got '%s'\n", device.macText.c_str(), Utf16ToUtf8(FieldView(item->szModel)).c_str());
         Check(FieldView(item->szIP) == U16(device.ip) && FieldView(item->szModel) == model
                 && FieldView(item->szDeviceID) == U16(device.deviceId) && FieldView(item->szFirmware) == U16(device.firmware),
             device.macText + " listed with IP, model '" + Utf16ToUtf8(model) + "', device ID and firmware");
@@ -308,7 +321,7 @@ void CheckConfigurationFlows(const std::vector<SimDevice>& devices)
         Check(UpdateConfig(*device, text) == "OK", name + ": UpdateConfig acknowledged with OK");
         Check(RequestConfig(*device, report) && ReportMatches(*device, report, updated), name + ": update applied");
 
-        RemoteControl(*device, u"ResetToFactory");
+        RemoteControl(*device, kRemoteResetToFactory);
         std::this_thread::sleep_for(300ms);
         Check(RequestConfig(*device, report) && ReportMatches(*device, report, device->defaults),
             name + ": ResetToFactory restored the defaults");
@@ -330,7 +343,7 @@ void CheckConfigurationFlows(const std::vector<SimDevice>& devices)
     }
 
     const SimDevice& rebooted = devices.front();
-    RemoteControl(rebooted, u"Reboot");
+    RemoteControl(rebooted, kRemoteReboot);
     Check(g_log.WaitFor(u"Device BootUp OK!", std::chrono::milliseconds(rebooted.rebootDelayMs + 3000)),
         rebooted.macText + ": reboot reached the device and its boot-up notice came back");
 }

@@ -9,9 +9,9 @@ schema=$here/../data/cli/discover.schema.json
 # shellcheck source=cli_lib.sh
 source "$here/cli_lib.sh"
 
-[ "$(id -u)" = 0 ] || { echo "skipped: needs root for network namespaces"; exit 77; }
+netns_require test_cli_discover
 work=$(mktemp -d)
-trap 'netns_cleanup; rm -rf "$work"' EXIT
+netns_on_exit 'rm -rf "$work"'
 netns_setup
 cli_start_devsim /dev/null --count 1000 --quiet
 

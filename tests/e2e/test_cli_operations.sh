@@ -9,9 +9,9 @@ bin=$build/bin
 # shellcheck source=cli_lib.sh
 source "$here/cli_lib.sh"
 
-[ "$(id -u)" = 0 ] || { echo "skipped: needs root for network namespaces"; exit 77; }
+netns_require test_cli_operations
 work=$(mktemp -d)
-trap 'netns_cleanup; rm -rf "$work"' EXIT
+netns_on_exit 'rm -rf "$work"'
 # The interface is 198.18.0.1/24; the devices live in 198.19.7.0/24.
 NETNS_DRV_ADDR=198.18.0.1/24
 netns_setup

@@ -10,19 +10,19 @@ scenario=$here/../data/transport/e2e_operations.ini
 # shellcheck source=netns_lib.sh
 source "$here/netns_lib.sh"
 
-[ "$(id -u)" = 0 ] || { echo "test_device_operations: needs root for network namespaces (skipped)"; exit 77; }
+netns_require test_device_operations
 work=$(mktemp -d)
-trap 'netns_cleanup; rm -rf "$work"' EXIT
+netns_on_exit 'rm -rf "$work"'
 NETNS_PREFIX=opse
-netns_setup || { echo "test_device_operations: cannot make network namespaces (skipped)"; exit 77; }
+netns_setup
 
 netns_background ip netns exec "$NS_SIM" "$bin/lanseeker-devsim" --interface "$VETH_SIM" --scenario "$scenario" \
     --record "$work/record.jsonl" >"$work/devsim.log" 2>&1
 netns_wait_for_text "devices on" 10 "$work/devsim.log" || { cat "$work/devsim.log"; exit 1; }
 
 status=0
-ip netns exec "$NS_DRV" "$bin/e2e_driver" --operations "$scenario" "$work/record.jsonl" || status=$?
-netns_cleanup
+netns_foreground ip netns exec "$NS_DRV" "$bin/e2e_driver" --operations "$scenario" "$work/record.jsonl" || status=$?
+netns_stop "${NETNS_PIDS[-1]}"
 echo "--- simulator"
 cat "$work/devsim.log"
 echo "--- record"
