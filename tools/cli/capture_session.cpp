@@ -134,6 +134,8 @@ void CCaptureSession::OnCapturedPacket(std::uint8_t* packetBytes)
         delete[] packetBytes;
         return;
     }
+    if (discoverAck)
+        ++GetInstance().m_nQueuedAcks;
     CControl::GetInstance()->PostCtrlMsg(CTRL_MSG_PACKET, packetBytes);
 }
 
@@ -154,6 +156,15 @@ void CCaptureSession::OnDiscoverAck(const MAC_PACKET_T& packet, const DISCOVER_A
     if (adapter != m_senderAdapter.end() && adapter->second >= 0)
         seen.strInterface = m_interfaceNames[static_cast<std::size_t>(adapter->second)];
     m_seen.insert_or_assign(std::u16string(FieldView(item.szMAC)), std::move(seen));
+    ++m_nHandledAcks;
+}
+
+void CCaptureSession::WaitForQueuedReplies(std::chrono::milliseconds limit) const
+{
+    // A reply that fails to parse is never handled here; the limit keeps it from holding us up.
+    const auto end = std::chrono::steady_clock::now() + limit;
+    while (m_nHandledAcks.load() < m_nQueuedAcks.load() && std::chrono::steady_clock::now() < end)
+        std::this_thread::sleep_for(std::chrono::milliseconds(5));
 }
 
 std::optional<SEEN_DEVICE_T> CCaptureSession::Seen(std::u16string_view mac) const
@@ -171,4 +182,6 @@ void CCaptureSession::Forget()
     m_senderAdapter.clear();
     m_discoverAckSenders.clear();
     m_seen.clear();
+    m_nQueuedAcks = 0;
+    m_nHandledAcks = 0;
 }

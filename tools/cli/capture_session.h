@@ -5,6 +5,8 @@
 #include "protocol/msg_header.h"
 #include "protocol/records.h"
 
+#include <atomic>
+#include <chrono>
 #include <cstdint>
 #include <mutex>
 #include <optional>
@@ -35,6 +37,10 @@ public:
 
     const std::vector<std::string>& InterfaceNames() const { return m_interfaceNames; }
 
+    // Waits up to `limit` until the control core has handled every DiscoverAck queued since the
+    // last Forget: at the end of a wait, replies captured in time may still be in the queue.
+    void WaitForQueuedReplies(std::chrono::milliseconds limit) const;
+
     // What the replies since the last Forget said about the device with this table MAC text.
     std::optional<SEEN_DEVICE_T> Seen(std::u16string_view mac) const;
     void Forget();
@@ -53,4 +59,6 @@ private:
     std::unordered_map<std::uint64_t, int> m_senderAdapter; // frame source MAC -> adapter index
     std::unordered_set<std::uint64_t> m_discoverAckSenders;
     std::unordered_map<std::u16string, SEEN_DEVICE_T> m_seen;
+    std::atomic<std::uint64_t> m_nQueuedAcks{0};
+    std::atomic<std::uint64_t> m_nHandledAcks{0};
 };

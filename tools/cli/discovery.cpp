@@ -12,6 +12,8 @@
 namespace {
 
 constexpr char16_t kDiscoverLogName[] = u"lanseeker-cli::Discover";
+// How much longer than the wait a busy control core may take for the replies captured in time.
+constexpr std::chrono::milliseconds kQueueDrainLimit{250};
 
 std::string Upper(std::string text)
 {
@@ -30,6 +32,7 @@ std::vector<DEVICE_RECORD_T> Discover(CCaptureSession& session, std::chrono::mil
     SendDiscover(kModePlainIv, kDiscoverLogName);
     SendDiscover(kModeWithIv, kDiscoverLogName);
     sleep(wait);
+    session.WaitForQueuedReplies(kQueueDrainLimit);
 
     std::vector<DEVICE_RECORD_T> devices;
     DEVICE_ITEM_T* list = control->CopyDeviceList();
