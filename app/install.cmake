@@ -17,20 +17,4 @@ install(CODE [[
     message(STATUS "Installing: ${bin_dir}/lanseeker -> ../lib/lanseeker/lanseeker")
 ]])
 
-# Raw frames and captures need these capabilities; with them an ordinary user can run the program.
-install(CODE [[
-    set(binary "$ENV{DESTDIR}${CMAKE_INSTALL_PREFIX}/lib/lanseeker/lanseeker")
-    set(caps "cap_net_raw,cap_net_admin,cap_net_bind_service+ep")
-    find_program(LANSEEKER_SETCAP setcap PATHS /usr/sbin /sbin)
-    if(LANSEEKER_SETCAP)
-        execute_process(COMMAND "${LANSEEKER_SETCAP}" "${caps}" "${binary}"
-            RESULT_VARIABLE setcap_result ERROR_VARIABLE setcap_error)
-    endif()
-    if(LANSEEKER_SETCAP AND setcap_result EQUAL 0)
-        message(STATUS "Capabilities set: ${caps} on ${binary}")
-    else()
-        message(WARNING "Could not set the capabilities of ${binary} ${setcap_error}\n"
-            "Without them LanSeeker must run as root. To set them, install libcap2-bin and run as root:\n"
-            "    setcap ${caps} ${binary}")
-    endif()
-]])
+lanseeker_install_capabilities(lib/lanseeker/lanseeker "cap_net_raw,cap_net_admin,cap_net_bind_service+ep")

@@ -10,16 +10,25 @@ rm -f "$prefix.log"
 fail=0
 for path in lib/lanseeker/lanseeker lib/lanseeker/config/ModelName.ini lib/lanseeker/Tools-Install/grant-capture.sh \
     lib/lanseeker/Resources/UI/ButtonAboutActive.png bin/lanseeker bin/lanseeker-logview \
+    lib/lanseeker/lanseeker-cli bin/lanseeker-cli \
     share/applications/lanseeker.desktop share/icons/hicolor/256x256/apps/lanseeker.png; do
     [ -e "$prefix/$path" ] || { echo "missing: $path"; fail=1; }
 done
-[ "$(readlink -f "$prefix/bin/lanseeker")" = "$(readlink -f "$prefix/lib/lanseeker/lanseeker")" ] ||
-    { echo "bin/lanseeker does not lead to the program"; fail=1; }
+for program in lanseeker lanseeker-cli; do
+    [ "$(readlink -f "$prefix/bin/$program")" = "$(readlink -f "$prefix/lib/lanseeker/$program")" ] ||
+        { echo "bin/$program does not lead to the program"; fail=1; }
+done
 if command -v getcap >/dev/null; then
-    caps=$(getcap "$prefix/lib/lanseeker/lanseeker")
-    for cap in cap_net_raw cap_net_admin cap_net_bind_service; do
-        [[ $caps == *$cap* ]] || { echo "capability $cap not set: $caps"; fail=1; }
-    done
+    # program and the capabilities it needs; the command line opens no log socket
+    while read -r program needed; do
+        caps=$(getcap "$prefix/lib/lanseeker/$program")
+        for cap in $needed; do
+            [[ $caps == *$cap* ]] || { echo "$program: capability $cap not set: $caps"; fail=1; }
+        done
+    done <<'TABLE'
+lanseeker cap_net_raw cap_net_admin cap_net_bind_service
+lanseeker-cli cap_net_raw cap_net_admin
+TABLE
 fi
 [ "$fail" -eq 0 ] && echo "install layout and capabilities: PASSED"
 exit "$fail"
