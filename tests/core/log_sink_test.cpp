@@ -102,6 +102,23 @@ TEST_F(LogSinkTest, LinesFromTwoThreadsArriveAsSeparateIntactDatagrams)
     EXPECT_EQ(seen.size(), 2u * kLinesPerThread);
 }
 
+TEST_F(LogSinkTest, RunTimeFormatIsFormattedWhenItFitsAndSentAsItStandsWhenNot)
+{
+    const std::u16string fitting = u"%s: %d";
+    const std::u16string wrongOrder = u"%d: %s";
+    LogError(RuntimeWideFormat{fitting.c_str()}, u"CmdOperate", 1);
+    LogError(RuntimeWideFormat{wrongOrder.c_str()}, u"CmdOperate", 1);
+    for (const char16_t* expected : {u"CmdOperate: 1", u"%d: %s"}) {
+        const auto datagram = m_receiver.Next();
+        ASSERT_TRUE(datagram);
+        DecodedLogLine line;
+        std::string error;
+        ASSERT_TRUE(DecodeLogDatagram(datagram->data(), datagram->size(), line, error)) << error;
+        EXPECT_EQ(line.level, kLogLevelError);
+        EXPECT_EQ(line.text, expected);
+    }
+}
+
 TEST(LogDatagram, DecoderRejectsMalformedDatagramsWithAReason)
 {
     const std::vector<std::uint8_t> valid = EncodeLogDatagram(kLogLevelError, u"fine");
