@@ -1,5 +1,6 @@
 // lanseeker-devsim: simulates many devices on one interface, answering the requests it captures
 // with frames sent from each device's own MAC and IP address.
+#include "base/ipv4_text.h"
 #include "base/wide_text.h"
 #include "protocol/cipher.h"
 #include "protocol/msg_header.h"
@@ -75,11 +76,6 @@ std::uint64_t MacKey(const std::uint8_t* mac)
     for (int i = 0; i < 6; ++i)
         key = (key << 8) | mac[i];
     return key;
-}
-
-std::string IpText(const Ipv4Address& ip)
-{
-    return std::to_string(ip[0]) + "." + std::to_string(ip[1]) + "." + std::to_string(ip[2]) + "." + std::to_string(ip[3]);
 }
 
 const char* RequestName(std::uint16_t id)
@@ -161,7 +157,7 @@ private:
         if (id == 0)
             return;
         ++m_nRequests;
-        const std::string origin = IpText(from.ip) + ":" + std::to_string(from.port);
+        const std::string origin = Ipv4Text(from.ip) + ":" + std::to_string(from.port);
         if (id == MSG_DISCOVER) {
             AnswerDiscoverRequest(decoded, from, origin);
             return;
