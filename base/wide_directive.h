@@ -69,7 +69,7 @@ constexpr WideDirective ReadWideDirective(const char16_t*& p)
 // What an argument is, as far as a conversion cares.
 enum class WideArgKind : std::uint8_t {
     Text, // const char16_t* or char16_t*, arrays included
-    Character, // char16_t or char
+    Character, // char16_t; a char is a UTF-8 unit, not a character of the text
     SignedChar,
     Short,
     Int,
@@ -80,7 +80,7 @@ enum class WideArgKind : std::uint8_t {
     UnsignedInt,
     UnsignedLong,
     UnsignedLongLong,
-    Unsupported, // anything else: bool, enums, floating point, other pointers, classes
+    Unsupported, // anything else: char, bool, enums, floating point, other pointers, classes
 };
 
 template <typename T>
@@ -89,7 +89,7 @@ constexpr WideArgKind WideArgKindOf()
     using U = std::remove_cv_t<std::decay_t<T>>;
     if constexpr (std::is_same_v<U, const char16_t*> || std::is_same_v<U, char16_t*>)
         return WideArgKind::Text;
-    else if constexpr (std::is_same_v<U, char16_t> || std::is_same_v<U, char>)
+    else if constexpr (std::is_same_v<U, char16_t>)
         return WideArgKind::Character;
     else if constexpr (std::is_same_v<U, signed char>)
         return WideArgKind::SignedChar;

@@ -34,6 +34,7 @@ static_assert(WideArgKindOf<char16_t[16]>() == K::Text);
 static_assert(WideArgKindOf<const char16_t* const>() == K::Text);
 static_assert(WideArgKindOf<char16_t>() == K::Character);
 static_assert(WideArgKindOf<const char*>() == K::Unsupported);
+static_assert(WideArgKindOf<char>() == K::Unsupported);
 static_assert(WideArgKindOf<bool>() == K::Unsupported);
 static_assert(WideArgKindOf<Colour>() == K::Unsupported);
 static_assert(WideArgKindOf<double>() == K::Unsupported);

@@ -20,7 +20,7 @@ void Calls()
     LogError(u"%s failed: too short length.", kName);
     LogInfo(u"Init successs.");
     LogInfo(u"%c%d %s|%%", static_cast<int>(u'A'), 1, kName);
-    LogInfo(u"%c%c", u'A', 'b');
+    LogInfo(u"%c", u'A');
     LogInfo(u"%hd %hu %hhu %ld %lu %lld %llu %zu %zd", short{1}, std::uint16_t{1}, std::uint8_t{1}, 1L, 1UL, 1LL,
         1ULL, std::size_t{1}, std::ptrdiff_t{1});
     constexpr const char16_t* kChosen = true ? u"%s: MSG_TO_DEVICE_ACK." : u"%s: MSG_FROM_DEVICE_ACK.";
