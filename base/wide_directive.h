@@ -20,8 +20,9 @@ struct WideDirective {
 };
 
 // Reads the directive after a '%'. `p` starts just past the '%' and is left just past the
-// conversion, or on the terminating zero when the format ends inside the directive.
-constexpr WideDirective ReadWideDirective(const char16_t*& p)
+// conversion, or on the terminating zero when the format ends inside the directive. Inlined:
+// as a call it costs the formatter of a log line about a tenth more.
+[[gnu::always_inline]] constexpr WideDirective ReadWideDirective(const char16_t*& p)
 {
     WideDirective directive;
     for (;; ++p) {
