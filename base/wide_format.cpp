@@ -10,6 +10,8 @@ static_assert(std::is_same_v<std::size_t, unsigned long>);
 
 namespace {
 
+constexpr std::size_t kArgumentRoom = 48;
+
 void Pad(std::u16string& out, std::u16string_view body, const WideDirective& directive, bool numeric)
 {
     const auto len = static_cast<int>(body.size());
@@ -54,6 +56,9 @@ std::u16string FormatWideV(const char16_t* format, std::va_list args)
     std::u16string out;
     if (format == nullptr)
         return out;
+    // Room for the format and a few arguments at once: growing the text step by step cost the
+    // receive path's log line three more allocations.
+    out.reserve(std::char_traits<char16_t>::length(format) + kArgumentRoom);
     const char16_t* p = format;
     while (*p != 0) {
         if (*p != u'%') {
