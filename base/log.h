@@ -1,6 +1,8 @@
 // Diagnostics: one UTF-16 datagram per line to the local log receiver on 127.0.0.1:106.
 #pragma once
 
+#include "base/wide_format.h"
+
 #include <cstddef>
 #include <cstdint>
 #include <string>
@@ -29,10 +31,38 @@ struct LOG_PACKET_T {
 using LogDatagramSender = int (*)(const char* data, int length);
 void SetLogDatagramSender(LogDatagramSender sender);
 
-// Printf-style; %s takes a const char16_t*. Lines longer than 511 units are cut.
-void LogDebug(const char16_t* format, ...);
-void LogInfo(const char16_t* format, ...);
-void LogError(const char16_t* format, ...);
+namespace log_detail {
+void SendLogLine(std::uint16_t level, const char16_t* format, ...);
+
+template <typename... Args>
+void SendCheckedLogLine(std::uint16_t level, const BasicWideFormat<Args...>& format, Args... args)
+{
+    if (format.Verbatim())
+        SendLogLine(level, u"%s", format.Text());
+    else
+        SendLogLine(level, format.Text(), args...);
+}
+} // namespace log_detail
+
+// Printf-style as FormatWide, and checked the same way: an argument that does not fit its
+// conversion does not compile. Lines longer than 511 units are cut.
+template <typename... Args>
+void LogDebug(WideFormat<Args...> format, Args... args)
+{
+    log_detail::SendCheckedLogLine(kLogLevelDebug, format, args...);
+}
+
+template <typename... Args>
+void LogInfo(WideFormat<Args...> format, Args... args)
+{
+    log_detail::SendCheckedLogLine(kLogLevelInfo, format, args...);
+}
+
+template <typename... Args>
+void LogError(WideFormat<Args...> format, Args... args)
+{
+    log_detail::SendCheckedLogLine(kLogLevelError, format, args...);
+}
 
 // The datagram bytes of one line; shared by the sink and the receivers' tests.
 std::vector<std::uint8_t> EncodeLogDatagram(std::uint16_t level, std::u16string_view text);

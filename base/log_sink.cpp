@@ -49,16 +49,6 @@ std::size_t WriteLogDatagram(std::uint8_t* out, std::uint16_t level, std::u16str
 
 std::atomic<LogDatagramSender> g_logDatagramSender{nullptr};
 
-void SendLogLine(std::uint16_t level, const char16_t* format, std::va_list args)
-{
-    const std::u16string text = FormatWideV(format, args);
-    std::uint8_t datagram[kLogDatagramMaxSize];
-    const std::size_t size = WriteLogDatagram(datagram, level, text);
-    // Before the forwarder's socket is open its sender refuses, and the line is dropped as intended.
-    if (const LogDatagramSender send = g_logDatagramSender.load(std::memory_order_acquire))
-        send(reinterpret_cast<const char*>(datagram), static_cast<int>(size));
-}
-
 } // namespace
 
 void SetLogDatagramSender(LogDatagramSender sender)
@@ -66,28 +56,17 @@ void SetLogDatagramSender(LogDatagramSender sender)
     g_logDatagramSender.store(sender, std::memory_order_release);
 }
 
-void LogDebug(const char16_t* format, ...)
+void log_detail::SendLogLine(std::uint16_t level, const char16_t* format, ...)
 {
     std::va_list args;
     va_start(args, format);
-    SendLogLine(kLogLevelDebug, format, args);
+    const std::u16string text = FormatWideV(format, args);
     va_end(args);
-}
-
-void LogInfo(const char16_t* format, ...)
-{
-    std::va_list args;
-    va_start(args, format);
-    SendLogLine(kLogLevelInfo, format, args);
-    va_end(args);
-}
-
-void LogError(const char16_t* format, ...)
-{
-    std::va_list args;
-    va_start(args, format);
-    SendLogLine(kLogLevelError, format, args);
-    va_end(args);
+    std::uint8_t datagram[kLogDatagramMaxSize];
+    const std::size_t size = WriteLogDatagram(datagram, level, text);
+    // Before the forwarder's socket is open its sender refuses, and the line is dropped as intended.
+    if (const LogDatagramSender send = g_logDatagramSender.load(std::memory_order_acquire))
+        send(reinterpret_cast<const char*>(datagram), static_cast<int>(size));
 }
 
 std::vector<std::uint8_t> EncodeLogDatagram(std::uint16_t level, std::u16string_view text)

@@ -3,20 +3,16 @@
 
 #include <cstdint>
 #include <string_view>
+#include <type_traits>
+
+// A %z directive is read as a long.
+static_assert(std::is_same_v<std::size_t, unsigned long>);
 
 namespace {
 
-struct Directive {
-    bool leftAlign = false;
-    bool zeroPad = false;
-    bool plus = false;
-    bool space = false;
-    int width = 0;
-    int precision = -1;
-    int longness = 0; // -1 short, 1 long, 2 long long, 3 size_t
-};
+constexpr std::size_t kArgumentRoom = 48;
 
-void Pad(std::u16string& out, std::u16string_view body, const Directive& directive, bool numeric)
+void Pad(std::u16string& out, std::u16string_view body, const WideDirective& directive, bool numeric)
 {
     const auto len = static_cast<int>(body.size());
     if (len >= directive.width) {
@@ -60,6 +56,9 @@ std::u16string FormatWideV(const char16_t* format, std::va_list args)
     std::u16string out;
     if (format == nullptr)
         return out;
+    // Room for the format and a few arguments at once: growing the text step by step cost the
+    // receive path's log line three more allocations.
+    out.reserve(std::char_traits<char16_t>::length(format) + kArgumentRoom);
     const char16_t* p = format;
     while (*p != 0) {
         if (*p != u'%') {
@@ -67,49 +66,12 @@ std::u16string FormatWideV(const char16_t* format, std::va_list args)
             continue;
         }
         const char16_t* start = p++;
-        Directive directive;
-        for (;; ++p) {
-            if (*p == u'-')
-                directive.leftAlign = true;
-            else if (*p == u'0')
-                directive.zeroPad = true;
-            else if (*p == u'+')
-                directive.plus = true;
-            else if (*p == u' ')
-                directive.space = true;
-            else
-                break;
-        }
-        while (*p >= u'0' && *p <= u'9' && directive.width < 10000)
-            directive.width = directive.width * 10 + (*p++ - u'0');
-        if (*p == u'.') {
-            ++p;
-            directive.precision = 0;
-            while (*p >= u'0' && *p <= u'9' && directive.precision < 10000)
-                directive.precision = directive.precision * 10 + (*p++ - u'0');
-        }
-        if (*p == u'h') {
-            directive.longness = -1;
-            ++p;
-            if (*p == u'h')
-                ++p;
-        } else if (*p == u'l') {
-            directive.longness = 1;
-            ++p;
-            if (*p == u'l') {
-                directive.longness = 2;
-                ++p;
-            }
-        } else if (*p == u'z') {
-            directive.longness = 3;
-            ++p;
-        }
-        const char16_t conv = *p;
+        const WideDirective directive = ReadWideDirective(p);
+        const char16_t conv = directive.conversion;
         if (conv == 0) {
             out.append(start, p);
             break;
         }
-        ++p;
         switch (conv) {
         case u'%':
             out.push_back(u'%');
@@ -130,13 +92,13 @@ std::u16string FormatWideV(const char16_t* format, std::va_list args)
         case u'd':
         case u'i': {
             std::int64_t v = 0;
-            if (directive.longness == 2)
+            if (directive.length == WideLength::LongLong)
                 v = va_arg(args, long long);
-            else if (directive.longness == 1 || directive.longness == 3)
+            else if (directive.length == WideLength::Long || directive.length == WideLength::Size)
                 v = va_arg(args, long);
             else
                 v = va_arg(args, int);
-            if (directive.longness == -1)
+            if (directive.length == WideLength::Short || directive.length == WideLength::Char)
                 v = static_cast<short>(v);
             const bool negative = v < 0;
             const std::uint64_t magnitude = negative ? 0 - static_cast<std::uint64_t>(v) : static_cast<std::uint64_t>(v);
@@ -154,13 +116,13 @@ std::u16string FormatWideV(const char16_t* format, std::va_list args)
         case u'x':
         case u'X': {
             std::uint64_t v = 0;
-            if (directive.longness == 2)
+            if (directive.length == WideLength::LongLong)
                 v = va_arg(args, unsigned long long);
-            else if (directive.longness == 1 || directive.longness == 3)
+            else if (directive.length == WideLength::Long || directive.length == WideLength::Size)
                 v = va_arg(args, unsigned long);
             else
                 v = va_arg(args, unsigned int);
-            if (directive.longness == -1)
+            if (directive.length == WideLength::Short || directive.length == WideLength::Char)
                 v = static_cast<unsigned short>(v);
             const unsigned base = conv == u'u' ? 10 : 16;
             Pad(out, Digits(v, base, conv == u'X', directive.precision), directive, true);
@@ -174,7 +136,7 @@ std::u16string FormatWideV(const char16_t* format, std::va_list args)
     return out;
 }
 
-std::u16string FormatWide(const char16_t* format, ...)
+std::u16string wide_format_detail::FormatWideArgs(const char16_t* format, ...)
 {
     std::va_list args;
     va_start(args, format);

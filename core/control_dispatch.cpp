@@ -71,7 +71,10 @@ int CControl::OnSocketMsg(MAC_PACKET_T* packet)
     case MSG_TO_DEVICE_ACK:
     case MSG_FROM_DEVICE_ACK: {
         const bool toDevice = header.id == MSG_TO_DEVICE_ACK;
-        LogInfo(toDevice ? u"%s: MSG_TO_DEVICE_ACK." : u"%s: MSG_FROM_DEVICE_ACK.", kDispatcherName);
+        if (toDevice)
+            LogInfo(u"%s: MSG_TO_DEVICE_ACK.", kDispatcherName);
+        else
+            LogInfo(u"%s: MSG_FROM_DEVICE_ACK.", kDispatcherName);
         DEVICE_ACK_T ack{};
         const std::u16string_view key = toDevice ? std::u16string_view() : std::u16string_view(senderMac);
         if (CMsgHandle::ParseAckMsg(body.bytes, &ack, key, body.length, version) != 0) {

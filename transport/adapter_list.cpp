@@ -1,7 +1,8 @@
 // Interface enumeration through getifaddrs.
 #include "transport/adapter_list.h"
 
-#include <arpa/inet.h>
+#include "base/ipv4_text.h"
+
 #include <ifaddrs.h>
 #include <net/if.h>
 #include <netinet/in.h>
@@ -33,9 +34,7 @@ std::vector<InterfaceInfo> ListInterfaces()
         if (entry->ifa_addr->sa_family == AF_INET && found->ipv4.empty()) {
             sockaddr_in address{};
             std::memcpy(&address, entry->ifa_addr, sizeof address);
-            char text[INET_ADDRSTRLEN] = {};
-            if (inet_ntop(AF_INET, &address.sin_addr, text, sizeof text))
-                found->ipv4 = text;
+            found->ipv4 = Ipv4Text(Ipv4OctetsOf(address.sin_addr.s_addr));
         } else if (entry->ifa_addr->sa_family == AF_PACKET) {
             sockaddr_ll link{};
             std::memcpy(&link, entry->ifa_addr, sizeof link);

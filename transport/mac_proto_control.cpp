@@ -1,6 +1,7 @@
 // The capture transport: adapters, capture handles, receive threads and the raw frame sender.
 #include "transport/mac_proto_control.h"
 
+#include "base/ipv4_text.h"
 #include "base/log.h"
 #include "base/message_hook.h"
 #include "base/program_paths.h"
@@ -30,23 +31,6 @@ constexpr auto kErrorRetryDelay = std::chrono::milliseconds(100);
 
 // Serialises the send handles; senders are rare and may come from more than one thread.
 std::mutex g_sendLock;
-
-// Dotted text without any heap work: the receive path runs it for every frame.
-void FormatIpv4(const Ipv4Address& address, char16_t (&out)[16])
-{
-    std::size_t pos = 0;
-    for (std::size_t i = 0; i < address.size(); ++i) {
-        if (i)
-            out[pos++] = u'.';
-        const unsigned value = address[i];
-        if (value >= 100)
-            out[pos++] = static_cast<char16_t>(u'0' + value / 100);
-        if (value >= 10)
-            out[pos++] = static_cast<char16_t>(u'0' + value / 10 % 10);
-        out[pos++] = static_cast<char16_t>(u'0' + value % 10);
-    }
-    out[pos] = 0;
-}
 
 std::u16string DeviceLabel(const pcap_if_t* device)
 {
@@ -223,7 +207,7 @@ void HandleCapturedFrame(const std::uint8_t* frame, std::size_t length)
                 FrameVerdictText(verdict));
         return;
     }
-    char16_t ipText[16];
+    char16_t ipText[kIpv4TextSize];
     FormatIpv4(decoded.srcIp, ipText);
     const std::uint8_t* mac = decoded.srcMac;
     LogInfo(u"%s:Recv Multicast/UDP from(%s:%d,MAC:%02X%02X%02X%02X%02X%02X) %d bytes", kRecvName, ipText,

@@ -56,6 +56,6 @@ TEST(WideFormat, ConversionsUsedByTheDiagnostics)
     EXPECT_EQ(FormatWide(u"%02X%02X", 0x0Au, 0xBCu), u"0ABC");
     EXPECT_EQ(FormatWide(u"%.10d|%5d|%-3d|%x|%%", 0, -42, 7, 255u), u"0000000000|  -42|7  |ff|%");
     EXPECT_EQ(FormatWide(u"%s", static_cast<const char16_t*>(nullptr)), u"(null)");
-    EXPECT_EQ(FormatWide(u"dangling %"), u"dangling %");
-    EXPECT_EQ(FormatWide(u"%q stays"), u"%q stays");
+    EXPECT_EQ(FormatWide(RuntimeWideFormat{u"dangling %"}), u"dangling %");
+    EXPECT_EQ(FormatWide(RuntimeWideFormat{u"%q stays"}), u"%q stays");
 }

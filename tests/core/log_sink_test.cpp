@@ -25,7 +25,7 @@ protected:
     LogReceiver m_receiver;
 };
 
-using LogFunction = void (*)(const char16_t*, ...);
+using LogFunction = void (*)(WideFormat<const char16_t*>, const char16_t*);
 
 TEST_F(LogSinkTest, EachCallSendsOneDatagramOfHeaderAndText)
 {
@@ -39,10 +39,10 @@ TEST_F(LogSinkTest, EachCallSendsOneDatagramOfHeaderAndText)
     const std::u16string exact(511, u'a');
     const std::u16string tooLong(600, u'b');
     const Case cases[] = {
-        {LogInfo, kLogLevelInfo, u"", 36, u""},
-        {LogDebug, kLogLevelDebug, exact, 1058, exact},
-        {LogError, kLogLevelError, tooLong, 1058, tooLong.substr(0, 511)},
-        {LogInfo, kLogLevelInfo, u"\u00E9t\u00E9 \U0001F600", 36 + 2 * 6, u"\u00E9t\u00E9 \U0001F600"},
+        {LogInfo<const char16_t*>, kLogLevelInfo, u"", 36, u""},
+        {LogDebug<const char16_t*>, kLogLevelDebug, exact, 1058, exact},
+        {LogError<const char16_t*>, kLogLevelError, tooLong, 1058, tooLong.substr(0, 511)},
+        {LogInfo<const char16_t*>, kLogLevelInfo, u"\u00E9t\u00E9 \U0001F600", 36 + 2 * 6, u"\u00E9t\u00E9 \U0001F600"},
     };
     for (const Case& c : cases) {
         c.log(u"%s", c.text.c_str());
@@ -100,6 +100,23 @@ TEST_F(LogSinkTest, LinesFromTwoThreadsArriveAsSeparateIntactDatagrams)
         seen.insert(line.text.substr(0, space));
     }
     EXPECT_EQ(seen.size(), 2u * kLinesPerThread);
+}
+
+TEST_F(LogSinkTest, RunTimeFormatIsFormattedWhenItFitsAndSentAsItStandsWhenNot)
+{
+    const std::u16string fitting = u"%s: %d";
+    const std::u16string wrongOrder = u"%d: %s";
+    LogError(RuntimeWideFormat{fitting.c_str()}, u"CmdOperate", 1);
+    LogError(RuntimeWideFormat{wrongOrder.c_str()}, u"CmdOperate", 1);
+    for (const char16_t* expected : {u"CmdOperate: 1", u"%d: %s"}) {
+        const auto datagram = m_receiver.Next();
+        ASSERT_TRUE(datagram);
+        DecodedLogLine line;
+        std::string error;
+        ASSERT_TRUE(DecodeLogDatagram(datagram->data(), datagram->size(), line, error)) << error;
+        EXPECT_EQ(line.level, kLogLevelError);
+        EXPECT_EQ(line.text, expected);
+    }
 }
 
 TEST(LogDatagram, DecoderRejectsMalformedDatagramsWithAReason)

@@ -1,5 +1,6 @@
 // lanseeker-devsim: simulates many devices on one interface, answering the requests it captures
 // with frames sent from each device's own MAC and IP address.
+#include "base/ipv4_text.h"
 #include "base/wide_text.h"
 #include "protocol/cipher.h"
 #include "protocol/msg_header.h"
@@ -80,11 +81,6 @@ std::uint64_t MacKey(const std::uint8_t* mac)
     for (int i = 0; i < 6; ++i)
         key = (key << 8) | mac[i];
     return key;
-}
-
-std::string IpText(const Ipv4Address& ip)
-{
-    return std::to_string(ip[0]) + "." + std::to_string(ip[1]) + "." + std::to_string(ip[2]) + "." + std::to_string(ip[3]);
 }
 
 std::string MacText(const std::uint8_t (&mac)[6])
@@ -174,9 +170,9 @@ private:
         if (id == 0)
             return;
         ++m_nRequests;
-        const std::string origin = IpText(from.ip) + ":" + std::to_string(from.port);
-        RecordedRequest record{RequestName(id), MacText(decoded.dstMac), IpText(decoded.dstIp),
-            MacText(decoded.srcMac), IpText(decoded.srcIp), {}, {}, {}};
+        const std::string origin = Ipv4Text(from.ip) + ":" + std::to_string(from.port);
+        RecordedRequest record{RequestName(id), MacText(decoded.dstMac), Ipv4Text(decoded.dstIp),
+            MacText(decoded.srcMac), Ipv4Text(decoded.srcIp), {}, {}, {}};
         record.message.id = id;
         if (id == MSG_DISCOVER) {
             AnswerDiscoverRequest(decoded, from, origin, record);

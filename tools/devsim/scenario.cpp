@@ -2,6 +2,7 @@
 #include "tools/devsim/scenario.h"
 
 #include "base/ini_reader.h"
+#include "base/ipv4_text.h"
 #include "base/wide_text.h"
 
 #include <arpa/inet.h>
@@ -66,9 +67,7 @@ bool AddToIp(const std::string& text, std::uint32_t offset, std::string& out)
     if (inet_pton(AF_INET, text.c_str(), &address) != 1)
         return false;
     address.s_addr = htonl(ntohl(address.s_addr) + offset);
-    char buffer[INET_ADDRSTRLEN] = {};
-    inet_ntop(AF_INET, &address, buffer, sizeof buffer);
-    out = buffer;
+    out = Ipv4Text(Ipv4OctetsOf(address.s_addr));
     return true;
 }
 

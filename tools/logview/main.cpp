@@ -1,4 +1,5 @@
 // lanseeker-logview: prints every log datagram that arrives on 127.0.0.1:106 as one text line.
+#include "base/ipv4_text.h"
 #include "base/log.h"
 #include "base/wide_text.h"
 #include "transport/comm_udp.h"
@@ -47,9 +48,7 @@ std::string LocalTimeNow()
 
 std::string SenderText(const sockaddr_in& sender)
 {
-    char address[INET_ADDRSTRLEN] = "?";
-    ::inet_ntop(AF_INET, &sender.sin_addr, address, sizeof address);
-    return std::string(address) + ":" + std::to_string(ntohs(sender.sin_port));
+    return Ipv4Text(Ipv4OctetsOf(sender.sin_addr.s_addr)) + ":" + std::to_string(ntohs(sender.sin_port));
 }
 
 bool ParsePort(int argc, char** argv, std::uint16_t& port)

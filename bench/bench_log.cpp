@@ -1,0 +1,62 @@
+// One log call on the receive path's hot line, and the formatting alone, with the send left out.
+#include "base/log.h"
+#include "base/wide_format.h"
+
+#include <benchmark/benchmark.h>
+
+#include <cstdint>
+
+namespace {
+
+int g_sentBytes = 0;
+
+// Stands in for the socket so only the formatting and the datagram are measured.
+int CountingSender(const char* /*data*/, int length)
+{
+    g_sentBytes += length;
+    return length;
+}
+
+constexpr char16_t kRecvName[] = u"MacProtoRecvThread";
+constexpr std::uint8_t kMac[6] = {0x0A, 0x42, 0x00, 0x00, 0x12, 0x34};
+
+void BM_LogInfoReceivedFrame(benchmark::State& state)
+{
+    SetLogDatagramSender(CountingSender);
+    const char16_t ip[] = u"198.18.0.20";
+    int port = 8500;
+    int length = 412;
+    for (auto _ : state) {
+        benchmark::DoNotOptimize(port);
+        LogInfo(u"%s:Recv Multicast/UDP from(%s:%d,MAC:%02X%02X%02X%02X%02X%02X) %d bytes", kRecvName, ip, port,
+            kMac[0], kMac[1], kMac[2], kMac[3], kMac[4], kMac[5], length);
+    }
+    SetLogDatagramSender(nullptr);
+    benchmark::DoNotOptimize(g_sentBytes);
+}
+BENCHMARK(BM_LogInfoReceivedFrame);
+
+void BM_LogInfoShortLine(benchmark::State& state)
+{
+    SetLogDatagramSender(CountingSender);
+    for (auto _ : state)
+        LogInfo(u"%s: send succeeded.", u"CMacProtoControl::Send");
+    SetLogDatagramSender(nullptr);
+    benchmark::DoNotOptimize(g_sentBytes);
+}
+BENCHMARK(BM_LogInfoShortLine);
+
+void BM_FormatWide(benchmark::State& state)
+{
+    int port = 8500;
+    for (auto _ : state) {
+        benchmark::DoNotOptimize(port);
+        benchmark::DoNotOptimize(
+            FormatWide(u"%s: (%s:%d)ID = 0x%X", u"CControl::OnSocketMsg", u"198.18.0.20", port, 0x121u));
+    }
+}
+BENCHMARK(BM_FormatWide);
+
+} // namespace
+
+BENCHMARK_MAIN();
