@@ -3,6 +3,8 @@
 # the icon, and gives the program its capture capabilities.
 set -euo pipefail
 build=${1:?usage: install_test.sh BUILD-DIR}
+# The install writes its manifest into the build folder.
+[ -w "$build" ] || { echo "cannot write $build"; exit 77; }
 prefix=$(mktemp -d)
 trap 'rm -rf "$prefix"' EXIT
 cmake --install "$build" --prefix "$prefix" >"$prefix.log" 2>&1 || { cat "$prefix.log"; exit 1; }
@@ -15,6 +17,12 @@ for path in lib/lanseeker/lanseeker lib/lanseeker/config/ModelName.ini lib/lanse
 done
 [ "$(readlink -f "$prefix/bin/lanseeker")" = "$(readlink -f "$prefix/lib/lanseeker/lanseeker")" ] ||
     { echo "bin/lanseeker does not lead to the program"; fail=1; }
+if [ "$(id -u)" -ne 0 ]; then
+    # Only root can give the program its capabilities, so here there are none to look for.
+    [ "$fail" -eq 0 ] || exit 1
+    echo "install layout: PASSED; capabilities not checked: only root can set them"
+    exit 77
+fi
 if command -v getcap >/dev/null; then
     caps=$(getcap "$prefix/lib/lanseeker/lanseeker")
     for cap in cap_net_raw cap_net_admin cap_net_bind_service; do
