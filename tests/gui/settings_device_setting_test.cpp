@@ -179,6 +179,7 @@ TEST_F(DeviceSettingDlgTest, EnterAndEscapeLeaveThePanelOpen)
 
 TEST_F(DeviceSettingDlgTest, PasswordIsClearedOnTheFirstFocusOnlyAndThenMasked)
 {
+    g_nPasswordFocusCount = 0; // as at the program's start, though other tests ran before
     QLineEdit* password = Edit(IDC_EDIT_PASSWORD);
     password->setText(QStringLiteral("shown"));
     panel->OnSetfocusEditPassword();
