@@ -51,6 +51,7 @@ TEST_F(LogSinkTest, EachCallSendsOneDatagramOfHeaderAndText)
         {LogInfo, kLogLevelInfo, u"\u00E9t\u00E9 \U0001F600", 36 + 2 * 6, u"\u00E9t\u00E9 \U0001F600"},
     };
     for (const Case& c : cases) {
+        SCOPED_TRACE("a text of " + std::to_string(c.text.size()) + " units");
         c.log(u"%s", c.text.c_str());
         const auto datagram = m_receiver.Next();
         ASSERT_TRUE(datagram) << "no datagram for a text of " << c.text.size() << " units";

@@ -4,13 +4,11 @@
 #include "protocol_test_support.h"
 
 #include "base/wide_text.h"
-#include "tests/support/private_network.h"
 
 #include <gtest/gtest.h>
 
 #include <climits>
 #include <memory>
-#include <optional>
 #include <string>
 
 using namespace protocol_test;
@@ -75,10 +73,9 @@ protected:
     {
         if (const std::string why = WhyNoPrivateLogPorts(); !why.empty())
             GTEST_SKIP() << why;
-        m_log.emplace();
     }
 
-    std::optional<LogCapture> m_log;
+    LogCapture m_log;
     std::unique_ptr<DISCOVER_ACK_T> m_discover = std::make_unique<DISCOVER_ACK_T>();
     std::unique_ptr<REPORT_CONFIG_MSG_T> m_report = std::make_unique<REPORT_CONFIG_MSG_T>();
     std::unique_ptr<DEVICE_ACK_T> m_ack = std::make_unique<DEVICE_ACK_T>();
@@ -97,7 +94,7 @@ TEST_F(Parsers, DiscoverAckFixturesInBothEnvelopeForms)
     // Version 1 is read as plain text.
     ASSERT_EQ(ParseDiscover(ReadFixture("discover_ack.xml"), *m_discover, 1), 0);
     ExpectFixtureDevice(*m_discover);
-    EXPECT_TRUE(m_log->Take().empty());
+    EXPECT_TRUE(m_log.Take().empty());
 }
 
 TEST_F(Parsers, DiscoverAckVersionDecidesDecryption)
@@ -106,7 +103,7 @@ TEST_F(Parsers, DiscoverAckVersionDecidesDecryption)
     EXPECT_EQ(ParseDiscover(ReadHexFixture("discover_ack.plain.hex"), *m_discover, 1), -1);
     // A plain body announced as version 2 is decrypted into garbage and rejected.
     EXPECT_EQ(ParseDiscover(ReadFixture("discover_ack.xml"), *m_discover, 2), -1);
-    const auto lines = m_log->Take();
+    const auto lines = m_log.Take();
     ASSERT_EQ(lines.size(), 2u);
     for (const auto& line : lines)
         EXPECT_EQ(line, (LogCapture::Line{kError, u"CMsgHandle::ParseDiscoverAckMsg:XML LoadBuffer failed."}));
@@ -132,7 +129,7 @@ TEST_F(Parsers, ReportConfigVersionOneIsDecrypted)
         EXPECT_EQ(FieldView(m_report->module.szItem[7]), u"");
     }
     // The debug lines name each field as the configuration is read.
-    const auto lines = m_log->Take();
+    const auto lines = m_log.Take();
     ASSERT_EQ(lines.size(), 4u * 8u);
     EXPECT_EQ(lines[0], (LogCapture::Line{kDebug, u"pReportConfigMsg->szProtocal = 2.0"}));
     EXPECT_EQ(lines[1], (LogCapture::Line{kDebug, u"pReportConfigMsg->module.szItem[0]=[NETWORK]"}));
@@ -160,7 +157,7 @@ TEST_F(Parsers, ReportConfigItems)
     // An Item longer than its 96-unit slot is cut to 95 units.
     ASSERT_EQ(ParseReport(ToBytes(Wrap("<Item>" + std::string(200, 'v') + "</Item>")), *m_report, 0), 0);
     EXPECT_EQ(FieldView(m_report->module.szItem[0]), std::u16string(95, u'v'));
-    m_log->Take();
+    m_log.Take();
 }
 
 TEST_F(Parsers, AckFromBothMessageIds)
@@ -181,7 +178,7 @@ TEST_F(Parsers, AckFromBothMessageIds)
     // The last of two Results wins.
     ASSERT_EQ(ParseAck(ToBytes(Wrap("<Result>FAIL</Result><Result>OK</Result>")), *m_ack, 0), 0);
     EXPECT_EQ(FieldView(m_ack->szResult), u"OK");
-    EXPECT_TRUE(m_log->Take().empty());
+    EXPECT_TRUE(m_log.Take().empty());
 }
 
 TEST_F(Parsers, AuthenticateAckIsAlwaysDecrypted)
@@ -191,7 +188,7 @@ TEST_F(Parsers, AuthenticateAckIsAlwaysDecrypted)
     EXPECT_EQ(FieldView(m_auth->szUUID), u"6F9619FF8B86D011B42D00C04FC964FF");
     EXPECT_EQ(FieldView(m_auth->szDesc), u"User accepted");
     EXPECT_EQ(ParseAuth(ReadFixture("authenticate_ack.xml"), *m_auth), -1);
-    m_log->Take();
+    m_log.Take();
 }
 
 TEST_F(Parsers, DecimalFieldsReadLikeAtoi)
@@ -225,7 +222,7 @@ TEST_F(Parsers, DecimalFieldsReadLikeAtoi)
     ASSERT_EQ(ParseDiscover(ToBytes(Wrap("<MsgSeq></MsgSeq><IP>1.2.3.4</IP>")), *m_discover, 1), 0);
     EXPECT_EQ(m_discover->nMsgSeq, 0);
     EXPECT_EQ(FieldView(m_discover->szIP), u"1.2.3.4");
-    EXPECT_TRUE(m_log->Take().empty());
+    EXPECT_TRUE(m_log.Take().empty());
 }
 
 TEST_F(Parsers, MalformedRepliesAreLoggedOnce)
@@ -245,7 +242,7 @@ TEST_F(Parsers, MalformedRepliesAreLoggedOnce)
     for (const auto& c : cases) {
         SCOPED_TRACE(c.text);
         EXPECT_EQ(ParseAck(ToBytes(c.text), *m_ack, 1), -1);
-        const auto lines = m_log->Take();
+        const auto lines = m_log.Take();
         ASSERT_EQ(lines.size(), 1u);
         EXPECT_EQ(lines[0], (LogCapture::Line{kError, c.line}));
     }
@@ -270,7 +267,7 @@ TEST_F(Parsers, DocumentShapes)
     m_ack->szInfo[0] = u'x';
     ASSERT_EQ(ParseAck(ToBytes("<Msg/>"), *m_ack, 1), 0);
     EXPECT_EQ(FieldView(m_ack->szInfo), u"");
-    EXPECT_TRUE(m_log->Take().empty());
+    EXPECT_TRUE(m_log.Take().empty());
 }
 
 TEST_F(Parsers, TextsAreCutOrRejected)
@@ -285,14 +282,14 @@ TEST_F(Parsers, TextsAreCutOrRejected)
     // Non-ASCII text converts from UTF-8.
     ASSERT_EQ(ParseAck(ToBytes(Wrap("<Info>Caf\xC3\xA9 \xE2\x9C\x93</Info>")), *m_ack, 1), 0);
     EXPECT_EQ(FieldView(m_ack->szInfo), u"Caf\u00E9 \u2713");
-    EXPECT_TRUE(m_log->Take().empty());
+    EXPECT_TRUE(m_log.Take().empty());
 
     // Text that is not valid UTF-8 rejects the reply.
     EXPECT_EQ(ParseDiscover(ToBytes(Wrap("<IP>1.2.\xFF.4</IP>")), *m_discover, 1), -1);
     EXPECT_EQ(ParseReport(ToBytes(Wrap("<Item>\xC0\xAF</Item>")), *m_report, 0), -1);
     EXPECT_EQ(ParseAuth(Envelope(Wrap("<UUID>\xED\xA0\x80</UUID>"), kDeviceMac, false), *m_auth), -1);
     std::vector<LogCapture::Line> lines;
-    for (const auto& line : m_log->Take())
+    for (const auto& line : m_log.Take())
         if (line.level == kError)
             lines.push_back(line);
     ASSERT_EQ(lines.size(), 3u);
@@ -315,7 +312,7 @@ TEST_F(Parsers, OnlyTheBodyLengthIsRead)
     // Negative and zero lengths are empty texts.
     EXPECT_EQ(CMsgHandle::ParseAckMsg(cut.Data(), m_ack.get(), kDeviceMac, -4, 1), -1);
     EXPECT_EQ(CMsgHandle::ParseAckMsg(cut.Data(), m_ack.get(), kDeviceMac, 0, 2), -1);
-    m_log->Take();
+    m_log.Take();
 }
 
 TEST_F(Parsers, WrongKeyOrTruncatedEnvelopeIsRejected)
@@ -325,7 +322,7 @@ TEST_F(Parsers, WrongKeyOrTruncatedEnvelopeIsRejected)
     Bytes prefixed = ReadHexFixture("discover_ack.iv.hex");
     prefixed.resize(20); // magic and part of the IV
     EXPECT_EQ(ParseDiscover(prefixed, *m_discover), -1);
-    EXPECT_EQ(m_log->Take().size(), 3u);
+    EXPECT_EQ(m_log.Take().size(), 3u);
 }
 
 TEST_F(Parsers, MissingBodyOrRecordFailsSilently)
@@ -339,5 +336,5 @@ TEST_F(Parsers, MissingBodyOrRecordFailsSilently)
     EXPECT_EQ(CMsgHandle::ParseAckMsg(body.Data(), nullptr, kDeviceMac, 6, 0), -1);
     EXPECT_EQ(CMsgHandle::ParseAuthenticateAck(nullptr, m_auth.get(), kDeviceMac, 6), -1);
     EXPECT_EQ(CMsgHandle::ParseAuthenticateAck(body.Data(), nullptr, kDeviceMac, 6), -1);
-    EXPECT_TRUE(m_log->Take().empty());
+    EXPECT_TRUE(m_log.Take().empty());
 }
