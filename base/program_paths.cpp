@@ -6,8 +6,22 @@
 #include <unistd.h>
 
 #include <climits>
+#include <mutex>
 
-std::u16string GetModuleDir()
+namespace {
+
+struct ModuleDirOverride {
+    std::mutex lock;
+    std::u16string dir;
+};
+
+ModuleDirOverride& Override()
+{
+    static auto* const instance = new ModuleDirOverride();
+    return *instance;
+}
+
+std::u16string ExecutableDir()
 {
     char path[PATH_MAX];
     const ssize_t length = ::readlink("/proc/self/exe", path, sizeof path);
@@ -18,6 +32,28 @@ std::u16string GetModuleDir()
     if (slash == std::string_view::npos)
         return {};
     return Utf8ToUtf16Lossy(full.substr(0, slash));
+}
+
+} // namespace
+
+std::u16string GetModuleDir()
+{
+    {
+        ModuleDirOverride& hook = Override();
+        std::lock_guard lock(hook.lock);
+        if (!hook.dir.empty())
+            return hook.dir;
+    }
+    // The executable does not move while it runs.
+    static const std::u16string dir = ExecutableDir();
+    return dir;
+}
+
+void SetModuleDirForTesting(std::u16string dir)
+{
+    ModuleDirOverride& hook = Override();
+    std::lock_guard lock(hook.lock);
+    hook.dir = std::move(dir);
 }
 
 std::u16string GetModulePath(std::u16string_view rel)

@@ -6,6 +6,9 @@
 
 // The executable's directory, without a trailing '/'.
 std::u16string GetModuleDir();
+// Makes GetModuleDir() answer `dir` instead, so a test can give the program files of its own
+// without touching those of the build; an empty `dir` goes back to the executable's directory.
+void SetModuleDirForTesting(std::u16string dir);
 // GetModuleDir() + "/" + rel.
 std::u16string GetModulePath(std::u16string_view rel);
 // Runs `command` with /bin/sh -c and judges one read of at most 4096 bytes of its output:

@@ -11,7 +11,6 @@
 #include <cstring>
 #include <filesystem>
 #include <fstream>
-#include <iterator>
 #include <stdexcept>
 #include <string>
 #include <vector>
@@ -25,7 +24,10 @@ std::string DiscoverAckText()
     std::ifstream in(path, std::ios::binary);
     if (!in)
         throw std::runtime_error("missing " + path.string());
-    return {std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
+    std::string text(std::filesystem::file_size(path), '\0');
+    if (!in.read(text.data(), static_cast<std::streamsize>(text.size())))
+        throw std::runtime_error("cannot read " + path.string());
+    return text;
 }
 
 // The body as a device sends it: encrypted with the any-device key and the IV prefix.

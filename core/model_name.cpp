@@ -40,11 +40,9 @@ ModelNameCache& Cache()
     return *cache;
 }
 
-const std::string& ModelNameFilePath()
+std::string ModelNameFilePath()
 {
-    // The executable does not move while it runs, so the path is worked out once.
-    static const std::string path = Utf16ToUtf8(GetModulePath(u"config/ModelName.ini"));
-    return path;
+    return Utf16ToUtf8(GetModulePath(u"config/ModelName.ini"));
 }
 
 } // namespace
@@ -56,7 +54,7 @@ std::u16string GetModelName(std::u16string_view firmware)
         return {};
     const std::u16string_view key = firmware.substr(0, dot);
 
-    const std::string& path = ModelNameFilePath();
+    const std::string path = ModelNameFilePath();
     ModelNameCache& cache = Cache();
     std::lock_guard lock(cache.lock);
     struct stat status {};

@@ -23,6 +23,8 @@
 #include <QPainter>
 #include <QUrl>
 
+int g_nPasswordFocusCount = 0;
+
 namespace {
 
 constexpr int kEditInputLimit = 20;
@@ -30,9 +32,6 @@ constexpr int kActionTextOffset = 26;
 constexpr std::size_t kBrowserAddressUnits = 127; // a 128-unit buffer with its terminator
 constexpr char16_t kLanTypeStatic[] = u"2";
 constexpr char16_t kLanTypeDhcp[] = u"0";
-
-// Password focus events in this run; only the first one clears the field.
-int g_nPasswordFocusCount = 0;
 
 // What follows the first '=' of an item "key=value"; a text without '=' is used whole.
 std::u16string ItemValue(std::u16string_view item)

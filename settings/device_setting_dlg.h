@@ -14,6 +14,10 @@ class CCheckButton;
 class CImgButton;
 class QLineEdit;
 
+// Password focus events in this run; only the first one clears the field. Tests that share one
+// process set it back to 0.
+extern int g_nPasswordFocusCount;
+
 class CDeviceSettingDlg : public QDialog {
     Q_OBJECT
 public:

@@ -3,6 +3,8 @@
 # the icon, and gives the program its capture capabilities.
 set -euo pipefail
 build=${1:?usage: install_test.sh BUILD-DIR}
+# The install writes its manifest into the build folder.
+[ -w "$build" ] || { echo "cannot write $build"; exit 77; }
 prefix=$(mktemp -d)
 trap 'rm -rf "$prefix"' EXIT
 cmake --install "$build" --prefix "$prefix" >"$prefix.log" 2>&1 || { cat "$prefix.log"; exit 1; }
@@ -18,6 +20,12 @@ for program in lanseeker lanseeker-cli; do
     [ "$(readlink -f "$prefix/bin/$program")" = "$(readlink -f "$prefix/lib/lanseeker/$program")" ] ||
         { echo "bin/$program does not lead to the program"; fail=1; }
 done
+if [ "$(id -u)" -ne 0 ]; then
+    # Only root can give the program its capabilities, so here there are none to look for.
+    [ "$fail" -eq 0 ] || exit 1
+    echo "install layout: PASSED; capabilities not checked: only root can set them"
+    exit 77
+fi
 if command -v getcap >/dev/null; then
     # program and the capabilities it needs; the command line opens no log socket
     while read -r program needed; do

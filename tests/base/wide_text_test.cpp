@@ -42,8 +42,9 @@ TEST(WideText, Utf8DecodingRejectsMalformedInput)
     for (const auto& c : cases) {
         std::u16string out;
         EXPECT_EQ(Utf8ToUtf16(c.bytes, out), c.valid) << c.bytes;
-        if (c.valid)
+        if (c.valid) {
             EXPECT_EQ(out, c.text);
+        }
     }
     EXPECT_EQ(Utf8ToUtf16Lossy("a\xFF" "b"), u"a\uFFFDb");
     EXPECT_EQ(Utf16ToUtf8(u"\u00E9\U0001F600"), "\xC3\xA9\xF0\x9F\x98\x80");

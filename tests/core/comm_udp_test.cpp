@@ -1,10 +1,12 @@
 // The loopback log socket: port selection, the fatal exit when none is free, and refusal when closed.
 #include "core_test_support.h"
 
+#include "tests/support/private_network.h"
 #include "transport/comm_udp.h"
 
 #include <gtest/gtest.h>
 
+#include <string>
 #include <vector>
 
 namespace {
@@ -53,6 +55,8 @@ private:
 
 TEST(CommUdp, BindsTheFirstFreePortAndExitsWhenNoneIsLeft)
 {
+    if (const std::string why = WhyNoPrivateLogPorts(); !why.empty())
+        GTEST_SKIP() << why;
     PortBlocker blocker;
     blocker.Take(kLogFirstLocalPort, kLogLastLocalPort - 1);
     const int probe = TakePort(kLogLastLocalPort);
@@ -70,6 +74,8 @@ TEST(CommUdp, BindsTheFirstFreePortAndExitsWhenNoneIsLeft)
 
 TEST(CommUdp, SendsOneWholeDatagramOnlyWhileOpen)
 {
+    if (const std::string why = WhyNoPrivateLogPorts(); !why.empty())
+        GTEST_SKIP() << why;
     core_test::LogReceiver receiver;
     CCommUdp udp;
     udp.SetDestinationPort(receiver.Port());

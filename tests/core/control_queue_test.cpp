@@ -57,18 +57,18 @@ protected:
 
 TEST_F(ControlQueueTest, ConcurrentProducersLoseNothingAndKeepTheirOwnOrder)
 {
-    constexpr int kProducers = 4;
-    constexpr int kMessagesEach = 200;
+    constexpr std::size_t kProducers = 4;
+    constexpr std::size_t kMessagesEach = 200;
     // Built before the race starts, so the producers post as fast as they can.
     std::vector<std::vector<std::uint8_t*>> payloads(kProducers);
-    for (int p = 0; p < kProducers; ++p) {
-        for (int n = 0; n < kMessagesEach; ++n) {
+    for (std::size_t p = 0; p < kProducers; ++p) {
+        for (std::size_t n = 0; n < kMessagesEach; ++n) {
             const auto packet = core_test::MakeDiscoverAck({.mac = "P" + std::to_string(p) + "N" + std::to_string(n)}, kSenderMac);
             payloads[p].push_back(core_test::ToQueuePayload(*packet));
         }
     }
     std::vector<std::thread> producers;
-    for (int p = 0; p < kProducers; ++p) {
+    for (std::size_t p = 0; p < kProducers; ++p) {
         producers.emplace_back([&payloads, p] {
             for (std::uint8_t* payload : payloads[p]) {
                 CControl::GetInstance()->PostCtrlMsg(CTRL_MSG_PACKET, payload);

@@ -1,5 +1,5 @@
 // Shared helpers of the control-core tests: reply packets as devices send them, a private
-// ModelName.ini beside the test executable, and a receiver for the log datagrams.
+// ModelName.ini in a program folder of the test's own, and a receiver for the log datagrams.
 #pragma once
 
 #include "base/log.h"
@@ -9,9 +9,7 @@
 #include "protocol/msg_header.h"
 #include "tests/support/loopback_receiver.h"
 
-#include <fcntl.h>
-#include <sys/file.h>
-#include <unistd.h>
+#include <stdlib.h>
 
 #include <gtest/gtest.h>
 
@@ -22,8 +20,6 @@
 #include <filesystem>
 #include <fstream>
 #include <memory>
-#include <optional>
-#include <sstream>
 #include <string>
 #include <vector>
 
@@ -91,35 +87,27 @@ inline std::unique_ptr<MAC_PACKET_T> MakeDiscoverAck(const DiscoverFields& field
     return MakePacket(0x1000 | MSG_DISCOVER_ACK, MakeBody(DiscoverAckXml(fields), envelope, kDeviceKey), senderMac);
 }
 
-// Replaces config/ModelName.ini beside the test executable for one test and puts the shipped
-// file back afterwards. Test processes of this folder may run in parallel, so the swap holds
-// an exclusive lock until the original is restored.
+// Gives the program files of its own for one test: a temporary folder stands in for the folder
+// of the executable, so the test writes its config/ModelName.ini there and never the build's,
+// which the program and the demo read.
 class ModelNameIniFixture : public ::testing::Test {
 protected:
     void SetUp() override
     {
-        m_lockFd = ::open("/tmp/lanseeker-core-tests-modelname.lock", O_CREAT | O_RDWR | O_CLOEXEC, 0600);
-        ASSERT_GE(m_lockFd, 0);
-        ASSERT_EQ(::flock(m_lockFd, LOCK_EX), 0);
-        m_path = std::filesystem::path(Utf16ToUtf8(GetModulePath(u"config/ModelName.ini")));
+        char pattern[] = "/tmp/lanseeker-core-tests-XXXXXX";
+        ASSERT_NE(::mkdtemp(pattern), nullptr);
+        m_dir = pattern;
+        m_path = m_dir / "config" / "ModelName.ini";
         std::filesystem::create_directories(m_path.parent_path());
-        if (std::filesystem::exists(m_path)) {
-            std::ifstream in(m_path, std::ios::binary);
-            std::ostringstream text;
-            text << in.rdbuf();
-            m_original = text.str();
-        }
+        SetModuleDirForTesting(Utf8ToUtf16Lossy(m_dir.string()));
     }
 
     void TearDown() override
     {
+        SetModuleDirForTesting(u"");
         std::error_code ignored;
-        if (m_original)
-            WriteIni(*m_original);
-        else
-            std::filesystem::remove(m_path, ignored);
-        if (m_lockFd >= 0)
-            ::close(m_lockFd); // releases the lock
+        if (!m_dir.empty())
+            std::filesystem::remove_all(m_dir, ignored);
     }
 
     // Written to a new file and renamed over the old one, as an editor or installer would.
@@ -136,9 +124,8 @@ protected:
     void RemoveIni() { std::filesystem::remove(m_path); }
 
 private:
-    int m_lockFd = -1;
+    std::filesystem::path m_dir;
     std::filesystem::path m_path;
-    std::optional<std::string> m_original;
 };
 
 using LogReceiver = LoopbackReceiver;

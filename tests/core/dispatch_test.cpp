@@ -161,12 +161,15 @@ TEST_F(DispatchTest, DispatchesEachIdToItsParserAndEffect)
         EXPECT_EQ(m_control->GetWaitReport(&report), c.effect == Effect::Report);
         EXPECT_EQ(CountDevices(), c.effect == Effect::Device ? 1 : 0);
         EXPECT_EQ(m_authCalls, c.effect == Effect::AuthCallback ? 1 : 0);
-        if (c.effect == Effect::Ack)
+        if (c.effect == Effect::Ack) {
             EXPECT_EQ(FieldView(ack.szResult), u"OK");
-        if (c.effect == Effect::Report)
+        }
+        if (c.effect == Effect::Report) {
             EXPECT_EQ(FieldView(report.module.szItem[0]), u"IP=198.18.0.20");
-        if (c.effect == Effect::Device)
+        }
+        if (c.effect == Effect::Device) {
             EXPECT_EQ(FieldView(OnlyDevice().szMAC), u"0A1B2C3D4E5F");
+        }
         if (c.effect == Effect::AuthCallback) {
             EXPECT_EQ(m_lastAuth.nResult, 0);
             EXPECT_EQ(FieldView(m_lastAuth.szUUID), u"token-1");
@@ -203,13 +206,15 @@ TEST_F(DispatchTest, DeviceEntryTakesOnlyTextsThatFitAndFillsAMissingModel)
         DiscoverFields fields;
         std::u16string model;
         std::u16string deviceId;
+        std::u16string firmware;
     };
     const Case cases[] = {
-        {{.mac = "0A1B2C3D4E5F", .model = ""}, u"Ini Model 113", u"0101"},
-        {{.mac = "0A1B2C3D4E5F", .model = "", .firmware = "777.1"}, u"", u"0101"},
+        {{.mac = "0A1B2C3D4E5F", .model = ""}, u"Ini Model 113", u"0101", u"113.30.10.114"},
+        {{.mac = "0A1B2C3D4E5F", .model = "", .firmware = "777.1"}, u"", u"0101", u"777.1"},
         {{.mac = "0A1B2C3D4E5F", .model = std::string(23, 'm'), .deviceId = std::string(11, '7')},
-            std::u16string(23, u'm'), std::u16string(11, u'7')},
-        {{.mac = "0A1B2C3D4E5F", .model = std::string(24, 'm'), .deviceId = std::string(12, '7')}, u"", u""},
+            std::u16string(23, u'm'), std::u16string(11, u'7'), u"113.30.10.114"},
+        {{.mac = "0A1B2C3D4E5F", .model = std::string(24, 'm'), .deviceId = std::string(12, '7')}, u"", u"",
+            u"113.30.10.114"},
     };
     for (const Case& c : cases) {
         m_control->ClearDeviceList();
@@ -219,7 +224,7 @@ TEST_F(DispatchTest, DeviceEntryTakesOnlyTextsThatFitAndFillsAMissingModel)
         EXPECT_EQ(FieldView(item.szModel), c.model) << c.fields.model << " / " << c.fields.firmware;
         EXPECT_EQ(FieldView(item.szDeviceID), c.deviceId) << c.fields.deviceId;
         EXPECT_EQ(FieldView(item.szIP), u"198.18.0.20");
-        EXPECT_EQ(FieldView(item.szFirmware), AsciiToUtf16(c.fields.firmware));
+        EXPECT_EQ(FieldView(item.szFirmware), c.firmware);
     }
 }
 

@@ -3,11 +3,15 @@
 
 #include "core/comm_control.h"
 #include "base/log.h"
+#include "tests/support/private_network.h"
 
 #include <gtest/gtest.h>
 
+#include <atomic>
 #include <set>
+#include <string>
 #include <thread>
+#include <vector>
 
 namespace {
 
@@ -17,6 +21,8 @@ class LogSinkTest : public ::testing::Test {
 protected:
     void SetUp() override
     {
+        if (const std::string why = WhyNoPrivateLogPorts(); !why.empty())
+            GTEST_SKIP() << why;
         CCommUdp& udp = CCommControl::GetInstance()->Udp();
         udp.Init();
         udp.SetDestinationPort(m_receiver.Port());
@@ -45,6 +51,7 @@ TEST_F(LogSinkTest, EachCallSendsOneDatagramOfHeaderAndText)
         {LogInfo<const char16_t*>, kLogLevelInfo, u"\u00E9t\u00E9 \U0001F600", 36 + 2 * 6, u"\u00E9t\u00E9 \U0001F600"},
     };
     for (const Case& c : cases) {
+        SCOPED_TRACE("a text of " + std::to_string(c.text.size()) + " units");
         c.log(u"%s", c.text.c_str());
         const auto datagram = m_receiver.Next();
         ASSERT_TRUE(datagram) << "no datagram for a text of " << c.text.size() << " units";
@@ -76,23 +83,43 @@ TEST_F(LogSinkTest, FormatsArgumentsAndWritesTheFixedHeaderBytes)
 TEST_F(LogSinkTest, LinesFromTwoThreadsArriveAsSeparateIntactDatagrams)
 {
     constexpr int kLinesPerThread = 300;
-    const auto writer = [](char16_t tag) {
+    // Loopback drops what the receive buffer cannot hold, and a stock machine's buffer holds only
+    // a few hundred of these lines. The writers race each other freely but stay at most this many
+    // lines ahead of the reader, far below what any buffer holds.
+    constexpr int kAhead = 32;
+    std::atomic<int> written{0};
+    std::atomic<int> read{0};
+    std::atomic<bool> stop{false};
+    const auto writer = [&](char16_t tag) {
         const std::u16string filler(200, tag);
-        for (int i = 0; i < kLinesPerThread; ++i)
+        for (int i = 0; i < kLinesPerThread && !stop.load(); ++i) {
+            while (written.load() - read.load() >= kAhead && !stop.load())
+                std::this_thread::yield();
+            ++written;
             LogInfo(u"%c%d %s", static_cast<int>(tag), i, filler.c_str());
+        }
     };
     std::thread first(writer, u'A');
     std::thread second(writer, u'B');
+
+    std::vector<std::vector<std::uint8_t>> datagrams;
+    while (datagrams.size() < 2u * kLinesPerThread) {
+        auto datagram = m_receiver.Next();
+        if (!datagram)
+            break;
+        datagrams.push_back(std::move(*datagram));
+        ++read;
+    }
+    stop = true;
     first.join();
     second.join();
+    ASSERT_EQ(datagrams.size(), 2u * kLinesPerThread) << "datagrams lost";
 
     std::set<std::u16string> seen;
-    for (int i = 0; i < 2 * kLinesPerThread; ++i) {
-        const auto datagram = m_receiver.Next();
-        ASSERT_TRUE(datagram) << "only " << i << " datagrams arrived";
+    for (const auto& datagram : datagrams) {
         DecodedLogLine line;
         std::string error;
-        ASSERT_TRUE(DecodeLogDatagram(datagram->data(), datagram->size(), line, error)) << error;
+        ASSERT_TRUE(DecodeLogDatagram(datagram.data(), datagram.size(), line, error)) << error;
         const char16_t tag = line.text.at(0);
         const std::size_t space = line.text.find(u' ');
         ASSERT_NE(space, std::u16string::npos);

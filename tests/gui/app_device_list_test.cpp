@@ -87,6 +87,7 @@ TEST_F(DeviceListUpdateTest, RowsKeepTheirPlaceAndUpdateInPlace)
         {u"3", u"198.18.1.12", u"0011223344CC"},
     };
     for (int row = 0; row < 3; ++row) {
+        SCOPED_TRACE("row " + std::to_string(row));
         const auto& want = expected[static_cast<std::size_t>(row)];
         EXPECT_EQ(Cell(row, kColumnBlank), u"");
         EXPECT_EQ(Cell(row, kColumnIndex), want[0]);

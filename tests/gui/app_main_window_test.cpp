@@ -10,13 +10,14 @@
 #include "core/control.h"
 #include "base/wide_text.h"
 #include "gui_test_main.h"
+#include "modal_watch.h"
 #include "protocol/cipher.h"
 #include "protocol/msg_header.h"
 #include "settings/device_setting_dlg.h"
 
 #include <QKeyEvent>
-#include <QTimer>
 #include <QLineEdit>
+#include <QTimer>
 
 #include <cstring>
 #include <memory>
@@ -136,16 +137,11 @@ TEST_F(MainWindowTest, DeviceReportingLowerCaseMacStillGetsItsConfiguration)
     ASSERT_EQ(window->DeviceList()->GetItemText(0, 3), u"0011223344ab");
 
     // The reply arrives while the window polls; a failure message would be closed and noted.
-    bool failureShown = false;
-    QTimer::singleShot(150, [] { DeliverReportFromLowerCaseDevice(); });
-    QTimer::singleShot(2500, [&failureShown] {
-        if (QWidget* modal = QApplication::activeModalWidget()) {
-            failureShown = true;
-            modal->close();
-        }
-    });
+    // Both go with the test: the timer with the window, the watch with this scope.
+    QTimer::singleShot(150, window.get(), [] { DeliverReportFromLowerCaseDevice(); });
+    const ModalWatch failureMessage([](QWidget* modal) { modal->close(); }, 10000);
     window->OnBnClickedButtonDeviceinfo();
-    EXPECT_FALSE(failureShown);
+    EXPECT_FALSE(failureMessage.Acted());
     EXPECT_TRUE(window->SettingDlg()->isVisible());
     EXPECT_EQ(window->SettingDlg()->m_strDeviceMac, u"0011223344AB");
 }
@@ -158,7 +154,9 @@ TEST(AboutDlgTest, ShowsTheVersionAndIgnoresEnterAndEscape)
     for (const int key : {Qt::Key_Return, Qt::Key_Escape})
         PressKeyOn(&about, key);
     EXPECT_TRUE(about.isVisible());
-    EXPECT_EQ(GetDlgItemAs<CTransparentStatic>(&about, IDC_ABOUT_VERSION)->text(), QStringLiteral("2.2.0.0"));
+    const auto* version = GetDlgItemAs<CTransparentStatic>(&about, IDC_ABOUT_VERSION);
+    ASSERT_NE(version, nullptr);
+    EXPECT_EQ(version->text(), QStringLiteral("2.2.0.0"));
 }
 
 } // namespace

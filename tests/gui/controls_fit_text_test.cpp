@@ -6,6 +6,8 @@
 
 #include <gtest/gtest.h>
 
+#include <ostream>
+
 namespace {
 // Ten pixels per UTF-16 unit keeps the expected results easy to work out by hand.
 int TenPixelsPerUnit(const QString& text)
@@ -20,6 +22,12 @@ struct FIT_CASE_T {
     int nMargin;
     QString expected;
 };
+
+// Cases print by name in test lists and failure messages, not as bytes.
+void PrintTo(const FIT_CASE_T& c, std::ostream* os)
+{
+    *os << c.szName;
+}
 
 class FitTextCases : public ::testing::TestWithParam<FIT_CASE_T> {};
 
@@ -45,7 +53,7 @@ INSTANTIATE_TEST_SUITE_P(
         FIT_CASE_T{"ZeroWidthColumn", QStringLiteral("198.18.0.1"), 0, 4, QStringLiteral("1...")},
         // A character outside the basic plane is never cut in half.
         FIT_CASE_T{"SurrogatePairStaysWhole", kTwoFaces, 10, 4, QString::fromUtf16(u"\U0001F600...")}),
-    [](const ::testing::TestParamInfo<FIT_CASE_T>& info) { return std::string(info.param.szName); });
+    [](const ::testing::TestParamInfo<FIT_CASE_T>& testInfo) { return std::string(testInfo.param.szName); });
 
 TEST(FitTextWithFont, ShortenedTextFitsTheColumn)
 {

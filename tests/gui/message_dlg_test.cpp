@@ -3,38 +3,27 @@
 #include "controls/dialog_template.h"
 #include "base/message_hook.h"
 #include "gui_test_main.h"
+#include "modal_watch.h"
 #include "settings/show_message_dlg.h"
 
 #include <QAbstractButton>
 #include <QApplication>
+#include <QDeadlineTimer>
+#include <QEventLoop>
 #include <QKeyEvent>
 #include <QMessageBox>
 #include <QThread>
-#include <QTimer>
-
-#include <QEventLoop>
 
 #include <atomic>
-#include <functional>
+#include <memory>
+#include <ostream>
+#include <string>
 #include <thread>
+#include <vector>
 
 #include <gtest/gtest.h>
 
 namespace {
-// Runs `act` on the modal window once it is up; gives up (closing it) after about five seconds
-// so a fault cannot hang the test program.
-void WhenModalShows(std::function<void(QWidget*)> act, int attempts = 500)
-{
-    QTimer::singleShot(10, [act = std::move(act), attempts]() mutable {
-        QWidget* modal = QApplication::activeModalWidget();
-        if (modal != nullptr && modal->isVisible()) {
-            act(modal);
-            return;
-        }
-        if (attempts > 0)
-            WhenModalShows(std::move(act), attempts - 1);
-    });
-}
 
 bool IsShown(QWidget* dialog, int id)
 {
@@ -57,6 +46,12 @@ struct DLG_CASE_T {
     std::vector<int> hidden;
 };
 
+// Cases print by name in test lists and failure messages, not as bytes.
+void PrintTo(const DLG_CASE_T& c, std::ostream* os)
+{
+    *os << c.szName;
+}
+
 class MessageDlgCases : public ::testing::TestWithParam<DLG_CASE_T>
 {
 protected:
@@ -68,8 +63,7 @@ TEST_P(MessageDlgCases, ShowsTheButtonsOfItsTypeAndAnswersOneOnlyForOk)
     const DLG_CASE_T& c = GetParam();
     std::vector<int> wronglyShown, wronglyHidden;
     bool clicked = false;
-    QString caption, text;
-    WhenModalShows([&](QWidget* dialog) {
+    const ModalWatch watch([&](QWidget* dialog) {
         for (int id : c.shown)
             if (!IsShown(dialog, id))
                 wronglyHidden.push_back(id);
@@ -101,7 +95,7 @@ INSTANTIATE_TEST_SUITE_P(
                       DLG_CASE_T{"NoticeClose", 48, 1038, 0, {1039, 1038}, {1, 2}},
                       DLG_CASE_T{"MessageOk", 0, 1044, 1, {1044, 1046}, {1042, 1043}},
                       DLG_CASE_T{"MessageClose", 0, 1046, 0, {1044, 1046}, {1042, 1043}}),
-    [](const ::testing::TestParamInfo<DLG_CASE_T>& info) { return std::string(info.param.szName); });
+    [](const ::testing::TestParamInfo<DLG_CASE_T>& testInfo) { return std::string(testInfo.param.szName); });
 
 class MessageDlgKeys : public ::testing::TestWithParam<int>
 {
@@ -113,8 +107,7 @@ TEST_P(MessageDlgKeys, EnterAndEscapeLeaveTheDialogOpen)
 {
     const int type = GetParam();
     bool stillOpen = false;
-    QString caption;
-    WhenModalShows([&](QWidget* dialog) {
+    const ModalWatch watch([&](QWidget* dialog) {
         for (int key : {Qt::Key_Escape, Qt::Key_Return, Qt::Key_Enter})
             PressKey(dialog, key);
         // A key that a focused button would have taken goes the same way.
@@ -132,13 +125,25 @@ TEST_P(MessageDlgKeys, EnterAndEscapeLeaveTheDialogOpen)
     EXPECT_TRUE(stillOpen);
 }
 
-INSTANTIATE_TEST_SUITE_P(Types, MessageDlgKeys, ::testing::Values(0, 4, 48));
+INSTANTIATE_TEST_SUITE_P(Types, MessageDlgKeys, ::testing::Values(0, 4, 48),
+    [](const ::testing::TestParamInfo<int>& testInfo) {
+        switch (testInfo.param) {
+        case 0:
+            return std::string("Message");
+        case 4:
+            return std::string("Question");
+        case 48:
+            return std::string("Notice");
+        default:
+            return "Type" + std::to_string(testInfo.param);
+        }
+    });
 
 TEST(MessageDlgTexts, CaptionAndTextReachTheDialog)
 {
     EnsureApplication();
     QString header, message;
-    WhenModalShows([&](QWidget* dialog) {
+    const ModalWatch watch([&](QWidget* dialog) {
         if (QWidget* item = GetDlgItem(dialog, 1036))
             header = item->property("text").toString();
         if (QWidget* item = GetDlgItem(dialog, 1037))
@@ -155,18 +160,24 @@ TEST(MessageDlgHook, EngineThreadGetsTheAnswerFromADialogOnTheInterfaceThread)
     EnsureApplication();
     InstallMessageDlgHook();
     bool onInterfaceThread = false;
-    WhenModalShows([&](QWidget* dialog) {
+    const ModalWatch watch([&](QWidget* dialog) {
         onInterfaceThread = dialog->thread() == QThread::currentThread();
         if (auto* ok = GetDlgItemAs<QAbstractButton>(dialog, 1))
             ok->click();
     });
-    std::atomic<int> answer{-1};
-    std::thread engine([&answer] { answer = ShowEngineMessage(u"Reboot the device?", u"Reboot", kMsgTypeOkCancel); });
-    while (answer.load() < 0)
+    // Shared with the engine thread, which a fault could leave waiting after the test has ended.
+    const auto answer = std::make_shared<std::atomic<int>>(-1);
+    std::thread engine([answer] { *answer = ShowEngineMessage(u"Reboot the device?", u"Reboot", kMsgTypeOkCancel); });
+    const QDeadlineTimer deadline(10000);
+    while (answer->load() < 0 && !deadline.hasExpired())
         QCoreApplication::processEvents(QEventLoop::AllEvents, 10);
-    engine.join();
     SetMessageDlgHook(nullptr);
-    EXPECT_EQ(answer.load(), 1);
+    if (answer->load() < 0) {
+        engine.detach();
+        FAIL() << "the engine thread got no answer within ten seconds";
+    }
+    engine.join();
+    EXPECT_EQ(answer->load(), 1);
     EXPECT_TRUE(onInterfaceThread);
 }
 
@@ -177,6 +188,11 @@ struct SYSTEM_CASE_T {
     int nExpected;
     int nButtons;
 };
+
+void PrintTo(const SYSTEM_CASE_T& c, std::ostream* os)
+{
+    *os << c.szName;
+}
 
 class SystemMessageBoxCases : public ::testing::TestWithParam<SYSTEM_CASE_T>
 {
@@ -189,7 +205,7 @@ TEST_P(SystemMessageBoxCases, AnswersWithTheDesktopResultCodes)
     const SYSTEM_CASE_T& c = GetParam();
     int buttons = -1;
     bool modal = false;
-    WhenModalShows([&](QWidget* window) {
+    const ModalWatch watch([&](QWidget* window) {
         auto* box = qobject_cast<QMessageBox*>(window);
         if (box == nullptr) {
             window->close();
@@ -217,29 +233,27 @@ INSTANTIATE_TEST_SUITE_P(
                       SYSTEM_CASE_T{"YesNoWithIconYes", 4 | 0x30, "Yes", 6, 2},
                       SYSTEM_CASE_T{"AbortRetryIgnoreIgnore", 2, "Ignore", 5, 3},
                       SYSTEM_CASE_T{"CancelTryContinueTryAgain", 6, "Try Again", 10, 3}),
-    [](const ::testing::TestParamInfo<SYSTEM_CASE_T>& info) { return std::string(info.param.szName); });
+    [](const ::testing::TestParamInfo<SYSTEM_CASE_T>& testInfo) { return std::string(testInfo.param.szName); });
 
 TEST(SystemMessageBox, EscapeCancelsOnlyWhereACancelExists)
 {
     EnsureApplication();
-    auto escapeThenAnswer = [](const char* fallback) {
-        WhenModalShows([fallback](QWidget* window) {
-            PressKey(window, Qt::Key_Escape);
-            QCoreApplication::processEvents();
-            if (!window->isVisible())
-                return;
-            for (QAbstractButton* button : qobject_cast<QMessageBox*>(window)->buttons())
-                if (button->text().remove(QLatin1Char('&')) == QLatin1String(fallback))
-                    button->click();
-        });
+    const auto escapeThenAnswerYes = [](QWidget* window) {
+        PressKey(window, Qt::Key_Escape);
+        QCoreApplication::processEvents();
+        if (!window->isVisible())
+            return;
+        for (QAbstractButton* button : qobject_cast<QMessageBox*>(window)->buttons())
+            if (button->text().remove(QLatin1Char('&')) == QLatin1String("Yes"))
+                button->click();
     };
-    escapeThenAnswer("Yes");
-    EXPECT_EQ(ShowMessageDlg(u"text", u"caption", 1), 2) << "OK/Cancel: Escape is Cancel";
-    escapeThenAnswer("Yes");
-    EXPECT_EQ(ShowMessageDlg(u"text", u"caption", 4 | 0x20), 6) << "Yes/No: Escape does nothing";
+    {
+        const ModalWatch watch(escapeThenAnswerYes);
+        EXPECT_EQ(ShowMessageDlg(u"text", u"caption", 1), 2) << "OK/Cancel: Escape is Cancel";
+    }
+    {
+        const ModalWatch watch(escapeThenAnswerYes);
+        EXPECT_EQ(ShowMessageDlg(u"text", u"caption", 4 | 0x20), 6) << "Yes/No: Escape does nothing";
+    }
 }
-// Cases print by name, so ctest lists them readably.
-void PrintTo(const DLG_CASE_T& c, std::ostream* os) { *os << c.szName; }
-void PrintTo(const SYSTEM_CASE_T& c, std::ostream* os) { *os << c.szName; }
-
 } // namespace

@@ -4,6 +4,7 @@
 #include "controls/dialog_template.h"
 #include "base/wide_text.h"
 #include "gui_test_main.h"
+#include "modal_watch.h"
 #include "settings/device_setting_dlg.h"
 #include "settings/device_setting_template.h"
 #include "settings/message_dlg_base.h"
@@ -12,7 +13,6 @@
 #include <QKeyEvent>
 #include <QLineEdit>
 #include <QMouseEvent>
-#include <QTimer>
 
 #include <gtest/gtest.h>
 
@@ -108,24 +108,28 @@ TEST_F(DeviceSettingDlgTest, ReportedLoginIsKeptButTheLoginEditsKeepTheirText)
 TEST_F(DeviceSettingDlgTest, CheckingDhcpAgainPutsBackTheLoadedValues)
 {
     ShowReport(Report(u"0"));
-    const auto toggle = [this] {
-        const QPointF centre = QRectF(Dhcp()->rect()).center();
-        QMouseEvent press(QEvent::MouseButtonPress, centre, Dhcp()->mapToGlobal(centre), Qt::LeftButton,
+    CCheckButton* dhcp = Dhcp();
+    QLineEdit* ip = Edit(IDC_EDIT_IP);
+    ASSERT_NE(dhcp, nullptr);
+    ASSERT_NE(ip, nullptr);
+    const auto toggle = [dhcp] {
+        const QPointF centre = QRectF(dhcp->rect()).center();
+        QMouseEvent press(QEvent::MouseButtonPress, centre, dhcp->mapToGlobal(centre), Qt::LeftButton,
             Qt::LeftButton, Qt::NoModifier);
-        QMouseEvent release(QEvent::MouseButtonRelease, centre, Dhcp()->mapToGlobal(centre), Qt::LeftButton,
+        QMouseEvent release(QEvent::MouseButtonRelease, centre, dhcp->mapToGlobal(centre), Qt::LeftButton,
             Qt::NoButton, Qt::NoModifier);
-        QCoreApplication::sendEvent(Dhcp(), &press);
-        QCoreApplication::sendEvent(Dhcp(), &release);
+        QCoreApplication::sendEvent(dhcp, &press);
+        QCoreApplication::sendEvent(dhcp, &release);
     };
     toggle(); // DHCP off: fields open with their texts
-    EXPECT_FALSE(Dhcp()->m_bChecked);
-    EXPECT_TRUE(Edit(IDC_EDIT_IP)->isEnabled());
-    EXPECT_EQ(Edit(IDC_EDIT_IP)->text(), QStringLiteral("198.18.1.5"));
-    Edit(IDC_EDIT_IP)->setText(QStringLiteral("198.18.9.9"));
+    EXPECT_FALSE(dhcp->m_bChecked);
+    EXPECT_TRUE(ip->isEnabled());
+    EXPECT_EQ(ip->text(), QStringLiteral("198.18.1.5"));
+    ip->setText(QStringLiteral("198.18.9.9"));
     toggle(); // DHCP on: the unsaved edit is discarded
-    EXPECT_TRUE(Dhcp()->m_bChecked);
-    EXPECT_FALSE(Edit(IDC_EDIT_IP)->isEnabled());
-    EXPECT_EQ(Edit(IDC_EDIT_IP)->text(), QStringLiteral("198.18.1.5"));
+    EXPECT_TRUE(dhcp->m_bChecked);
+    EXPECT_FALSE(ip->isEnabled());
+    EXPECT_EQ(ip->text(), QStringLiteral("198.18.1.5"));
 }
 
 TEST_F(DeviceSettingDlgTest, CheckInputNamesTheFirstBadFieldInANotice)
@@ -139,16 +143,20 @@ TEST_F(DeviceSettingDlgTest, CheckInputNamesTheFirstBadFieldInANotice)
     std::u16string shownText;
     std::u16string shownCaption;
     int shownType = -1;
-    QTimer::singleShot(50, [&] {
-        auto* message = dynamic_cast<CMessageDlgBase*>(QApplication::activeModalWidget());
-        if (message == nullptr)
-            return;
-        shownText = message->m_strText;
-        shownCaption = message->m_strCaption;
-        shownType = message->m_nType;
-        message->reject();
-    });
-    EXPECT_FALSE(panel->CheckInput());
+    {
+        const ModalWatch notice([&](QWidget* modal) {
+            auto* message = dynamic_cast<CMessageDlgBase*>(modal);
+            if (message == nullptr) {
+                modal->close();
+                return;
+            }
+            shownText = message->m_strText;
+            shownCaption = message->m_strCaption;
+            shownType = message->m_nType;
+            message->reject();
+        });
+        EXPECT_FALSE(panel->CheckInput());
+    }
     EXPECT_EQ(shownText, u"Invalid Gateway.");
     EXPECT_EQ(shownCaption, u"Setting Device Error");
     EXPECT_EQ(shownType, 48);
@@ -171,6 +179,7 @@ TEST_F(DeviceSettingDlgTest, EnterAndEscapeLeaveThePanelOpen)
 
 TEST_F(DeviceSettingDlgTest, PasswordIsClearedOnTheFirstFocusOnlyAndThenMasked)
 {
+    g_nPasswordFocusCount = 0; // as at the program's start, though other tests ran before
     QLineEdit* password = Edit(IDC_EDIT_PASSWORD);
     password->setText(QStringLiteral("shown"));
     panel->OnSetfocusEditPassword();

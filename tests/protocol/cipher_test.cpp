@@ -105,6 +105,7 @@ TEST(Cipher, BothEnvelopeFormsDecryptToTheSameText)
     const std::string text = "<Msg>\r\n\t<Type>DiscoverAck</Type>\r\n</Msg>\r\n";
     for (const std::u16string_view key : {std::u16string_view(kAnyDeviceKey), std::u16string_view(u"0A1B2C3D4E5F"),
              std::u16string_view(u"")}) {
+        SCOPED_TRACE("key \"" + std::string(key.begin(), key.end()) + "\"");
         EXPECT_EQ(Decrypt(Encrypt(text, key, false), key), text);
         EXPECT_EQ(Decrypt(Encrypt(text, key, true), key), text);
     }
@@ -112,8 +113,12 @@ TEST(Cipher, BothEnvelopeFormsDecryptToTheSameText)
 
 TEST(Cipher, KeyDerivation)
 {
-    // Lower-case hexadecimal digits give the key of their upper-case form.
-    EXPECT_EQ(Encrypt(kKnownText, u"0a1b2c3d4e5f", false), Encrypt(kKnownText, u"0A1B2C3D4E5F", false));
+    // Lower-case hexadecimal digits give the key of their upper-case form: both encrypt to the
+    // answer of the command line above with key hex
+    // 3041314232433344344535464f4e5356565a3331363432333438474f4d44474c ("0A1B2C3D4E5FONSVVZ31642348GOMDGL").
+    const Bytes upperCaseKeyAnswer = FromHex("5a22cb925a6a2fa2ac7080d5e093df728cad3f084dcf7945029112ae7d4e7d87");
+    EXPECT_EQ(Encrypt(kKnownText, u"0A1B2C3D4E5F", false), upperCaseKeyAnswer);
+    EXPECT_EQ(Encrypt(kKnownText, u"0a1b2c3d4e5f", false), upperCaseKeyAnswer);
     EXPECT_EQ(Decrypt(Encrypt(kKnownText, u"0a1b2c3d4e5f", true), u"0A1B2C3D4E5F"), kKnownText);
     // The empty key string (fixed key) and the any-device key are not interchangeable.
     EXPECT_NE(Decrypt(Encrypt(kKnownText, u"", false), kAnyDeviceKey), kKnownText);

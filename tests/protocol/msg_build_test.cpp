@@ -107,6 +107,7 @@ TEST(Builders, DiscoverOfTheMainWindow)
         std::size_t bodyLength;
     };
     for (const Case c : {Case{kModePlainIv, 208}, Case{kModeWithIv, 232}}) {
+        SCOPED_TRACE(c.mode == kModeWithIv ? "with IV prefix" : "plain");
         const Built built = RunBuilder([&](std::uint8_t* out, int* len) { return CMsgHandle::BuildDiscoverMsg(out, msg.get(), len, c.mode); },
             kAnyDeviceKey);
         ASSERT_EQ(built.result, 0);
@@ -150,6 +151,7 @@ TEST(Builders, RemoteControlWithoutItems)
         const std::string expected = "<Msg>\r\n\t<Type>" + type + "</Type>\r\n\t<Protocal>2.0</Protocal>\r\n</Msg>\r\n";
         ASSERT_EQ(expected.size(), c.textLength);
         for (const int mode : {kModePlainIv, kModeWithIv}) {
+            SCOPED_TRACE(type + (mode == kModeWithIv ? " with IV prefix" : " plain"));
             const Built built = RunBuilder([&](std::uint8_t* out, int* len) {
                 return CMsgHandle::BuildRemoteControlBody(out, msg.get(), len, kDeviceMac, mode);
             },
@@ -170,6 +172,7 @@ TEST(Builders, RemoteControlItemsUpToTheFirstEmpty)
     };
     const Case cases[] = {{8, -1, 8}, {8, 2, 2}, {1, -1, 1}};
     for (const auto& c : cases) {
+        SCOPED_TRACE(std::to_string(c.filled) + " items, empty at " + std::to_string(c.emptyAt));
         auto msg = RemoteControl(u"Reboot", c.filled);
         if (c.emptyAt >= 0)
             msg->szItem[c.emptyAt][0] = 0;
@@ -354,6 +357,7 @@ TEST(Builders, PacketsFollowTheDeviceEnvelopeMode)
     const Case cases[] = {{kPlainDevice, false, 0x1004, false}, {kPlainDevice, true, 0x100A, false},
         {kPrefixed, false, 0x1004, true}, {kPrefixed, true, 0x100A, true}};
     for (const auto& c : cases) {
+        SCOPED_TRACE(std::string(c.remote ? "reboot" : "update") + (c.prefixed ? " with IV prefix" : " plain"));
         std::memset(packet.get(), 0xAB, sizeof *packet);
         const int mode = ModeForEnvelope(c.prefixed ? 1 : 0);
         const int rc = c.remote ? CMsgHandle::BuildRemoteControlMsg(packet.get(), reboot.get(), c.mac, mode)

@@ -22,19 +22,22 @@ TEST(MsgHeader, DiscoverPacketHeaderBytes)
 TEST(MsgHeader, ReadsCommandWordIdAndVersion)
 {
     struct Case {
+        const char* name;
         std::array<std::uint8_t, 10> bytes;
+        std::uint16_t commandWord;
         std::uint16_t id;
         std::uint16_t version;
         std::uint16_t crc;
         std::uint16_t bodyLength;
     };
     const Case cases[] = {
-        {{0xBC, 0xDE, 0x00, 0x00, 0x21, 0x11, 0x00, 0x0A, 0x01, 0x20}, 289, 2, 0, 288},
-        {{0xBC, 0xDE, 0x12, 0x34, 0x03, 0x09, 0x00, 0x0A, 0x00, 0x40}, 259, 1, 0x1234, 64},
-        {{0xBC, 0xDE, 0x00, 0x00, 0x9C, 0x11, 0x00, 0x0A, 0x00, 0x00}, 412, 2, 0, 0},
-        {{0xBC, 0xDE, 0x00, 0x00, 0x0B, 0x00, 0x00, 0x0A, 0xFF, 0xFF}, 11, 0, 0, 0xFFFF},
+        {"discover ack", {0xBC, 0xDE, 0x00, 0x00, 0x21, 0x11, 0x00, 0x0A, 0x01, 0x20}, 0x1121, 289, 2, 0, 288},
+        {"report with a CRC", {0xBC, 0xDE, 0x12, 0x34, 0x03, 0x09, 0x00, 0x0A, 0x00, 0x40}, 0x0903, 259, 1, 0x1234, 64},
+        {"authenticate ack without body", {0xBC, 0xDE, 0x00, 0x00, 0x9C, 0x11, 0x00, 0x0A, 0x00, 0x00}, 0x119C, 412, 2, 0, 0},
+        {"version 0, longest body", {0xBC, 0xDE, 0x00, 0x00, 0x0B, 0x00, 0x00, 0x0A, 0xFF, 0xFF}, 0x000B, 11, 0, 0, 0xFFFF},
     };
     for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
         HeaderFields fields;
         ASSERT_TRUE(ReadMsgHeader(c.bytes.data(), c.bytes.size(), fields));
         EXPECT_EQ(fields.id, c.id);
@@ -42,7 +45,7 @@ TEST(MsgHeader, ReadsCommandWordIdAndVersion)
         EXPECT_EQ(fields.crc, c.crc);
         EXPECT_EQ(fields.headerLength, 10);
         EXPECT_EQ(fields.bodyLength, c.bodyLength);
-        EXPECT_EQ(fields.commandWord, static_cast<std::uint16_t>(c.bytes[4] | (c.bytes[5] << 8)));
+        EXPECT_EQ(fields.commandWord, c.commandWord);
     }
 }
 

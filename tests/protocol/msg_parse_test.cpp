@@ -9,6 +9,7 @@
 
 #include <climits>
 #include <memory>
+#include <string>
 
 using namespace protocol_test;
 
@@ -68,6 +69,12 @@ void ExpectFixtureDevice(const DISCOVER_ACK_T& d)
 
 class Parsers : public ::testing::Test {
 protected:
+    void SetUp() override
+    {
+        if (const std::string why = WhyNoPrivateLogPorts(); !why.empty())
+            GTEST_SKIP() << why;
+    }
+
     LogCapture m_log;
     std::unique_ptr<DISCOVER_ACK_T> m_discover = std::make_unique<DISCOVER_ACK_T>();
     std::unique_ptr<REPORT_CONFIG_MSG_T> m_report = std::make_unique<REPORT_CONFIG_MSG_T>();

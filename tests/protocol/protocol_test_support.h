@@ -6,7 +6,7 @@
 #include "base/log.h"
 #include "protocol/cipher.h"
 #include "tests/support/loopback_receiver.h"
-
+#include "tests/support/private_network.h"
 
 #include <gtest/gtest.h>
 
@@ -88,6 +88,9 @@ class LogCapture {
 public:
     LogCapture()
     {
+        // Without them opening the socket would end the program; the test skips instead.
+        if (!WhyNoPrivateLogPorts().empty())
+            return;
         CCommUdp& udp = CCommControl::GetInstance()->Udp();
         if (udp.Handle() < 0)
             udp.Init();

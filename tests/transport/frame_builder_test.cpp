@@ -125,10 +125,12 @@ TEST(InternetChecksumTest, KnownHeaderAndOddLength)
     std::memcpy(stored, &checksum, 2);
     EXPECT_EQ(stored[0], 0xB8);
     EXPECT_EQ(stored[1], 0x61);
-    // An odd last byte counts as if a zero byte followed it.
+    // An odd last byte counts as if a zero byte followed it: ~(0x1234 + 0x5600) = 0x97CB.
     const std::uint8_t odd[3] = {0x12, 0x34, 0x56};
-    const std::uint8_t padded[4] = {0x12, 0x34, 0x56, 0x00};
-    EXPECT_EQ(InternetChecksum(odd, 3), InternetChecksum(padded, 4));
+    const std::uint16_t oddChecksum = InternetChecksum(odd, sizeof odd);
+    std::memcpy(stored, &oddChecksum, 2);
+    EXPECT_EQ(stored[0], 0x97);
+    EXPECT_EQ(stored[1], 0xCB);
 }
 
 TEST(IpIdCounterTest, StartsAt71FDAndWraps)
