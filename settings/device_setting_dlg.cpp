@@ -96,20 +96,22 @@ bool CDeviceSettingDlg::OnInitDialog()
 void CDeviceSettingDlg::SetUpAppearance()
 {
     GetDlgItemAs<CTransparentStatic>(this, IDC_STATIC_LINE)->SetImage(UiImagePath(u"StaticDeviceLine.png"));
+    // The panel's colour handling draws the Update caption larger than the other three.
     const struct {
         int id;
         const char16_t* image;
+        const QFont& font;
     } actions[] = {
-        {IDC_BUTTON_UPDATE, u"ButtonUpdate"},
-        {IDC_BUTTON_BROWSER, u"ButtonBrowser"},
-        {IDC_BUTTON_REBOOT, u"ButtonReboot"},
-        {IDC_BUTTON_RESET, u"ButtonReset"},
+        {IDC_BUTTON_UPDATE, u"ButtonUpdate", g_fontArial24},
+        {IDC_BUTTON_BROWSER, u"ButtonBrowser", g_fontArial20},
+        {IDC_BUTTON_REBOOT, u"ButtonReboot", g_fontArial20},
+        {IDC_BUTTON_RESET, u"ButtonReset", g_fontArial20},
     };
     for (const auto& action : actions) {
         auto* button = GetDlgItemAs<CImgButton>(this, action.id);
         button->SetInactiveImage(UiImagePath(std::u16string(action.image) + u"Inactive.png"));
         button->SetActiveImage(UiImagePath(std::u16string(action.image) + u"Active.png"));
-        button->setFont(g_fontArial20);
+        button->setFont(action.font);
         button->m_clrActiveText = kColorWhite;
         button->m_clrInactiveText = kColorWhite;
         button->m_nTextOffset = kActionTextOffset;
