@@ -4,8 +4,8 @@
 
 #include "app/device_list_rows.h"
 #include "app/lanseeker_template.h"
-#include "app/report_wait.h"
 #include "controls/img_button.h"
+#include "controls/ui_wait.h"
 #include "controls/my_list_ctrl.h"
 #include "core/control.h"
 #include "base/log.h"
@@ -16,6 +16,7 @@
 #include "transport/mac_proto_control.h"
 
 #include <array>
+#include <chrono>
 #include <memory>
 
 namespace {
@@ -32,6 +33,9 @@ constexpr std::array<const char16_t*, 8> kRequestedItems = {
     u"Config.Settings.WEB_LOGIN.Password",
 };
 
+// Two seconds for the report, looked for every 100 ms.
+constexpr int kReportPollAttempts = 20;
+constexpr std::chrono::milliseconds kReportPollStep {100};
 
 } // namespace
 
@@ -72,7 +76,11 @@ void CLanSeekerDlg::OnBnClickedButtonDeviceinfo()
     CMacProtoControl::GetInstance()->SendToAll(packet.get());
 
     auto report = std::make_unique<REPORT_CONFIG_MSG_T>();
-    if (!PollWithRepaint([&] { return control->GetWaitReport(report.get()); })) {
+    CUiWait wait(this);
+    const bool arrived = wait.Poll([&] { return control->GetWaitReport(report.get()); }, kReportPollAttempts, kReportPollStep);
+    if (wait.CloseRequested())
+        return; // the window is closing: nothing more to show
+    if (!arrived) {
         ShowMessageDlg(u"Getting device configurations failed.", u"LanSeeker", 0);
         return;
     }
