@@ -1,4 +1,5 @@
-// The device settings panel; see device_setting_dlg.h.
+// The device settings panel; see device_setting_dlg.h. The operations behind Update, Reboot and
+// Reset live in device_setting_ops.cpp.
 #include "settings/device_setting_dlg.h"
 
 #include "controls/control_colors.h"
@@ -8,7 +9,9 @@
 #include "controls/draw_resources.h"
 #include "controls/img_button.h"
 #include "controls/transparent_static.h"
+#include "controls/typed_length_limit.h"
 #include "controls/ui_image.h"
+#include "core/control.h"
 #include "base/log.h"
 #include "base/wide_format.h"
 #include "base/wide_text.h"
@@ -72,7 +75,11 @@ CDeviceSettingDlg::CDeviceSettingDlg(QWidget* parent)
     hide();
 }
 
-CDeviceSettingDlg::~CDeviceSettingDlg() = default;
+CDeviceSettingDlg::~CDeviceSettingDlg()
+{
+    // First of all: no reply may reach the exchange once it is going.
+    CControl::GetInstance()->SetAuthAckCallback({});
+}
 
 std::array<QLineEdit*, 5> CDeviceSettingDlg::AddressEdits() const
 {
@@ -90,6 +97,10 @@ bool CDeviceSettingDlg::OnInitDialog()
     m_pDhcpButton->update();
     SetUpAppearance();
     ShowdateDevices();
+    // The control core calls this on its worker thread with its lock held, and that lock is not
+    // re-entrant: the callback must only compare and store, never call into the control core,
+    // wait or show anything (CAuthExchange::OnAuthenticateAck does just that).
+    CControl::GetInstance()->SetAuthAckCallback([this](COMMON_ACK_T* ack) { OnAuthenticateAck(ack); });
     return true;
 }
 
@@ -128,7 +139,8 @@ void CDeviceSettingDlg::SetUpAppearance()
     visibleEdits[6] = m_pPasswordEdit;
     for (QLineEdit* edit : visibleEdits) {
         StyleEditText(edit, g_fontArial20);
-        edit->setMaxLength(kEditInputLimit);
+        // Only typing is limited: values from a device's report are shown whole.
+        LimitTypedLength(edit, kEditInputLimit);
         CenterEditTextVertically(edit);
     }
     // Labels stay clear of the hide tab at the left edge.
@@ -260,8 +272,3 @@ void CDeviceSettingDlg::OnBnClickedButtonBrowser()
         address.resize(kBrowserAddressUnits);
     QDesktopServices::openUrl(QUrl(QString::fromStdU16String(address)));
 }
-
-// The operations behind these three buttons come with the device-operations work.
-void CDeviceSettingDlg::OnBnClickedButtonUpdate() {}
-void CDeviceSettingDlg::OnBnClickedButtonReboot() {}
-void CDeviceSettingDlg::OnBnClickedButtonReset() {}

@@ -13,16 +13,19 @@
 #include "gui_test_main.h"
 #include "protocol/cipher.h"
 #include "protocol/msg_header.h"
+#include "tests/support/modal_script.h"
 #include "settings/confirm_dlg.h"
 #include "settings/device_setting_dlg.h"
 #include "settings/device_setting_template.h"
 #include "settings/my_message_box.h"
 
 #include <QContextMenuEvent>
+#include <QElapsedTimer>
 #include <QKeyEvent>
 #include <QLineEdit>
 #include <QMenu>
 #include <QTimer>
+#include <QWindow>
 
 #include <cstring>
 #include <memory>
@@ -185,6 +188,27 @@ TEST_F(MainWindowTest, CaptionsTheColourHandlingEnlargeUseTheTwentyFourPixelFont
         ASSERT_NE(c.widget, nullptr) << c.name;
         EXPECT_EQ(c.widget->font().pixelSize(), c.pixels) << c.name;
     }
+}
+
+TEST_F(MainWindowTest, CloseDuringTheCredentialWaitShowsNothingAfterTheWindowGoes)
+{
+    CDeviceSettingDlg* panel = window->SettingDlg();
+    panel->m_strDeviceMac = u"025E00000A01";
+    panel->m_strDeviceIp = u"198.18.1.1";
+    GetDlgItemAs<QLineEdit>(panel, IDC_EDIT_USER)->setText(QStringLiteral("admin"));
+    GetDlgItemAs<QLineEdit>(panel, IDC_EDIT_PASSWORD)->setText(QStringLiteral("not reported"));
+    panel->show();
+
+    // No adapter here, so no reply: the credential check would wait five seconds.
+    QTimer::singleShot(200, window.get(), [this] { window->windowHandle()->close(); });
+    CModalScript script;
+    QElapsedTimer clock;
+    clock.start();
+    panel->OnBnClickedButtonReboot();
+    EXPECT_LT(clock.elapsed(), 2000);
+    EXPECT_TRUE(script.m_shown.empty()) << "a message was shown for a window that is closing";
+    QCoreApplication::processEvents();
+    EXPECT_FALSE(window->isVisible()) << "the close was lost";
 }
 
 TEST_F(MainWindowTest, SettingsPanelCoversThePlaceholderAndFollowsTheWindow)
