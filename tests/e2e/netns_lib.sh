@@ -2,11 +2,13 @@
 # end-to-end tests and the capture benchmark. Source it, call netns_setup, and make sure
 # netns_cleanup runs on every exit (trap). Nothing here touches the host's namespace.
 
+# $1: a prefix for the namespace names (default "ls"), so concurrent runs of different tests
+# are told apart.
 netns_setup() {
-    local tag
+    local prefix=${1:-ls} tag
     tag=$(printf '%x%x' "$$" "$RANDOM")
-    NS_DRV="lsdrv-$tag"
-    NS_SIM="lssim-$tag"
+    NS_DRV="${prefix}drv-$tag"
+    NS_SIM="${prefix}sim-$tag"
     VETH_DRV="vd$tag"
     VETH_SIM="vs$tag"
     NETNS_PIDS=()
