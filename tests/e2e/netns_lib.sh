@@ -1,14 +1,13 @@
 # Two private network namespaces joined by a veth pair (198.18.0.1/15 and 198.18.0.2/15), for the
 # end-to-end tests and the capture benchmark. Source it, call netns_setup, and make sure
 # netns_cleanup runs on every exit (trap). Nothing here touches the host's namespace.
+# NETNS_PREFIX (default "ls") starts the namespace names, so each test's are easy to tell apart.
 
-# $1: a prefix for the namespace names (default "ls"), so concurrent runs of different tests
-# are told apart.
 netns_setup() {
-    local prefix=${1:-ls} tag
+    local tag
     tag=$(printf '%x%x' "$$" "$RANDOM")
-    NS_DRV="${prefix}drv-$tag"
-    NS_SIM="${prefix}sim-$tag"
+    NS_DRV="${NETNS_PREFIX:-ls}drv-$tag"
+    NS_SIM="${NETNS_PREFIX:-ls}sim-$tag"
     VETH_DRV="vd$tag"
     VETH_SIM="vs$tag"
     NETNS_PIDS=()

@@ -21,7 +21,8 @@ trap 'netns_cleanup; rm -rf "$work"' EXIT
 trap 'exit 130' INT TERM HUP
 mkdir -p "$shots"
 mkdir -m 700 "$work/run"
-netns_setup opsw
+NETNS_PREFIX=opsw
+netns_setup
 
 fail() {
     echo "FAIL: $*"

@@ -87,11 +87,9 @@ std::string IpText(const Ipv4Address& ip)
     return std::to_string(ip[0]) + "." + std::to_string(ip[1]) + "." + std::to_string(ip[2]) + "." + std::to_string(ip[3]);
 }
 
-std::string MacText(const std::uint8_t* mac)
+std::string MacText(const std::uint8_t (&mac)[6])
 {
-    char text[13] = {};
-    std::snprintf(text, sizeof text, "%02X%02X%02X%02X%02X%02X", mac[0], mac[1], mac[2], mac[3], mac[4], mac[5]);
-    return text;
+    return Utf16ToUtf8(MacBytesToText(mac));
 }
 
 const char* RequestName(std::uint16_t id)

@@ -26,7 +26,7 @@ struct RecordedRequest {
 // the "Item" children, "params" every child (items included).
 std::string RecordLine(const RecordedRequest& request);
 
-// Appends lines to the record file, each flushed at once so a reader sees it before any reply.
+// Writes the lines of the record file, each flushed at once so a reader sees it before any reply.
 class RequestRecorder final {
 public:
     RequestRecorder() = default;
