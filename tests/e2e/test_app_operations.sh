@@ -22,7 +22,7 @@ trap 'exit 130' INT TERM HUP
 mkdir -p "$shots"
 mkdir -m 700 "$work/run"
 NETNS_PREFIX=opsw
-netns_setup
+netns_setup || { echo "test_app_operations: cannot make network namespaces (skipped)"; exit 77; }
 
 fail() {
     echo "FAIL: $*"
