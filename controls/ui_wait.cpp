@@ -7,6 +7,7 @@
 #include <QEventLoop>
 #include <QTimer>
 #include <QWidget>
+#include <QWindow>
 
 namespace {
 
@@ -51,6 +52,19 @@ public:
     CBusyCursor& operator=(const CBusyCursor&) = delete;
 };
 
+// A dialog that something else opened during the wait (a message from the engine) runs its own
+// loop inside the wait's and must still be answerable. (The main window itself runs modally, so
+// only a modal other than the one at the start counts.)
+bool InModalOpenedMeanwhile(QObject* target, const QWidget* modalAtStart)
+{
+    const QWidget* modal = QApplication::activeModalWidget();
+    if (modal == nullptr || modal == modalAtStart)
+        return false;
+    if (target->isWidgetType())
+        return static_cast<QWidget*>(target)->window() == modal;
+    return target == static_cast<QObject*>(modal->windowHandle());
+}
+
 } // namespace
 
 CUiWait::CUiWait(QWidget* window)
@@ -70,6 +84,7 @@ void CUiWait::Wait(std::chrono::milliseconds duration)
     if (m_bCloseRequested || duration.count() <= 0)
         return;
     CBusyCursor busy;
+    m_pModalAtStart = QApplication::activeModalWidget();
     QEventLoop loop;
     m_endWait = [&loop] { loop.quit(); };
     QTimer::singleShot(duration, Qt::PreciseTimer, &loop, &QEventLoop::quit);
@@ -92,7 +107,7 @@ bool CUiWait::Poll(const std::function<bool()>& arrived, int attempts, std::chro
 bool CUiWait::eventFilter(QObject* watched, QEvent* event)
 {
     if (IsUserInput(event->type()))
-        return true;
+        return !InModalOpenedMeanwhile(watched, m_pModalAtStart);
     if (event->type() == QEvent::Close && m_pWindow && watched == m_pWindow.data()) {
         event->ignore();
         m_bCloseRequested = true;

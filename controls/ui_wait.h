@@ -34,6 +34,7 @@ protected:
 
 private:
     QPointer<QWidget> m_pWindow;
+    QPointer<QWidget> m_pModalAtStart;
     bool m_bCloseRequested = false;
     std::function<void()> m_endWait;
 };

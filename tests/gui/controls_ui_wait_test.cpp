@@ -3,6 +3,7 @@
 #include "controls/ui_wait.h"
 #include "gui_test_main.h"
 
+#include <QDialog>
 #include <QElapsedTimer>
 #include <QMouseEvent>
 #include <QPushButton>
@@ -43,6 +44,8 @@ TEST(UiWait, WindowPaintsUnderABusyCursorWhileInputWaits)
     counter->resize(50, 50);
     auto* button = new QPushButton(QStringLiteral("Reset"), &window);
     button->move(60, 0);
+    // Modal, as the main window runs.
+    window.setWindowModality(Qt::ApplicationModal);
     window.show();
     QCoreApplication::processEvents();
     int clicks = 0;
@@ -67,6 +70,27 @@ TEST(UiWait, WindowPaintsUnderABusyCursorWhileInputWaits)
     QCoreApplication::processEvents();
     EXPECT_EQ(clicks, 0) << "a click reached the window during the wait";
     EXPECT_FALSE(wait.CloseRequested());
+}
+
+TEST(UiWait, ADialogOpenedDuringAWaitCanStillBeAnswered)
+{
+    EnsureApplication();
+    QWidget window;
+    window.setWindowModality(Qt::ApplicationModal);
+    window.show();
+    QCoreApplication::processEvents();
+    int answer = -1;
+    QTimer::singleShot(50, [&answer] {
+        QDialog message;
+        auto* ok = new QPushButton(QStringLiteral("OK"), &message);
+        QObject::connect(ok, &QPushButton::clicked, &message, &QDialog::accept);
+        QTimer::singleShot(100, ok, [ok] { Click(ok); });
+        QTimer::singleShot(1500, &message, &QDialog::reject); // a click that never arrives
+        answer = message.exec();
+    });
+    CUiWait wait(&window);
+    wait.Wait(2000ms);
+    EXPECT_EQ(answer, QDialog::Accepted) << "the click on the dialog was held back";
 }
 
 TEST(UiWait, CloseDuringAWaitEndsTheWaitsAndClosesTheWindowAfterTheOperation)
