@@ -50,7 +50,8 @@ bool CAboutDlg::OnInitDialog()
     ok->SetInactiveImage(UiImagePath(u"ButtonOKInactive.png"));
     ok->m_clrActiveText = kColorWhite;
     ok->m_clrInactiveText = kOkInactiveText;
-    ok->setFont(g_fontArial20);
+    // The dialog's colour handling gives every control, the OK caption included, the 24-pixel font.
+    ok->setFont(g_fontArial24);
 
     auto* version = GetDlgItemAs<CTransparentStatic>(this, IDC_ABOUT_VERSION);
     version->setText(QString::fromStdU16String(kLanSeekerVersion));

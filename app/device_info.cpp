@@ -4,8 +4,8 @@
 
 #include "app/device_list_rows.h"
 #include "app/lanseeker_template.h"
-#include "app/report_wait.h"
 #include "controls/img_button.h"
+#include "controls/ui_wait.h"
 #include "controls/my_list_ctrl.h"
 #include "core/control.h"
 #include "core/device_config_request.h"
@@ -14,7 +14,16 @@
 #include "settings/device_setting_dlg.h"
 #include "settings/show_message_dlg.h"
 
+#include <chrono>
 #include <memory>
+
+namespace {
+
+// Two seconds for the report, looked for every 100 ms.
+constexpr int kReportPollAttempts = 20;
+constexpr std::chrono::milliseconds kReportPollStep{100};
+
+} // namespace
 
 void CLanSeekerDlg::OnBnClickedButtonDeviceinfo()
 {
@@ -35,7 +44,11 @@ void CLanSeekerDlg::OnBnClickedButtonDeviceinfo()
 
     CControl* control = CControl::GetInstance();
     auto report = std::make_unique<REPORT_CONFIG_MSG_T>();
-    if (!PollWithRepaint([&] { return control->GetWaitReport(report.get()); })) {
+    CUiWait wait(this);
+    const bool arrived = wait.Poll([&] { return control->GetWaitReport(report.get()); }, kReportPollAttempts, kReportPollStep);
+    if (wait.CloseRequested())
+        return; // the window is closing: nothing more to show
+    if (!arrived) {
         ShowMessageDlg(u"Getting device configurations failed.", u"LanSeeker", 0);
         return;
     }

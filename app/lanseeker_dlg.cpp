@@ -1,4 +1,5 @@
-// The main window; see lanseeker_dlg.h. Device information retrieval lives in device_info.cpp.
+// The main window; see lanseeker_dlg.h. Device information retrieval lives in device_info.cpp,
+// the CSV export in device_list_export.cpp.
 #include "app/lanseeker_dlg.h"
 
 #include "app/about_dlg.h"
@@ -279,9 +280,6 @@ void CLanSeekerDlg::OnBnClickedButtonSearch()
     ClearList();
     m_strSearch = m_pSearchEdit->text().toStdU16String();
 }
-
-// CSV export is not part of this window yet; the button is there and does nothing.
-void CLanSeekerDlg::OnBnClickedButtonExport() {}
 
 void CLanSeekerDlg::OnClickListDevices()
 {

@@ -1,6 +1,7 @@
 // Painting of the image-button faces.
 #include "controls/button_face.h"
 
+#include "controls/fit_text.h"
 #include "controls/ui_image.h"
 
 #include <QAbstractButton>
@@ -19,6 +20,6 @@ void DrawButtonFace(QPainter& painter, const QAbstractButton& button, const std:
     const QRect textRect = button.rect().adjusted(textOffset, 0, 0, 0);
     painter.setFont(button.font());
     painter.setPen(ToQColor(textColor));
-    const QString shown = painter.fontMetrics().elidedText(caption, Qt::ElideRight, textRect.width());
+    const QString shown = ElideWithDots(painter.fontMetrics(), caption, textRect.width());
     painter.drawText(textRect, Qt::AlignCenter | Qt::TextSingleLine | Qt::TextDontClip, shown);
 }

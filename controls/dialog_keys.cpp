@@ -40,7 +40,12 @@ bool CEnterEscapeGuard::eventFilter(QObject* watched, QEvent* event)
     const bool enter = key == Qt::Key_Return || key == Qt::Key_Enter;
     if (!enter && key != Qt::Key_Escape)
         return false;
-    if (GuardedOwner(static_cast<QWidget*>(watched)) != m_pWindow)
+    auto* widget = static_cast<QWidget*>(watched);
+    // A pop-up (a context menu, a completer) keeps its own keys: Enter picks its entry and
+    // Escape closes it, even though it belongs to a guarded window.
+    if (widget->window()->windowType() == Qt::Popup)
+        return false;
+    if (GuardedOwner(widget) != m_pWindow)
         return false;
     if (enter && m_onEnter)
         m_onEnter();

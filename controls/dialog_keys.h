@@ -1,5 +1,5 @@
 // Enter and Escape never close LanSeeker's windows: a guard swallows both keys for everything
-// inside one window, and may give Enter a job of its own.
+// inside one window except its pop-up menus, and may give Enter a job of its own.
 #pragma once
 
 #include <QObject>

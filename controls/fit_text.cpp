@@ -46,3 +46,9 @@ QString FitTextToWidth(const QFontMetrics& metrics, const QString& text, int wid
     return FitTextToWidth([&metrics](const QString& part) { return metrics.horizontalAdvance(part); },
                           text, width, margin);
 }
+
+QString ElideWithDots(const QFontMetrics& metrics, const QString& text, int width)
+{
+    // The cell rule with no margin and one pixel more: a text exactly as wide as the room fits.
+    return FitTextToWidth(metrics, text, width + 1, 0);
+}

@@ -1,6 +1,7 @@
 // The static over a background image.
 #include "controls/transparent_static.h"
 
+#include "controls/fit_text.h"
 #include "controls/ui_image.h"
 
 #include <QPainter>
@@ -51,6 +52,6 @@ void CTransparentStatic::paintEvent(QPaintEvent*)
     const QRect textRect = rect().adjusted(5, 0, 0, 0);
     painter.setFont(font());
     painter.setPen(ToQColor(m_clrText));
-    const QString shown = painter.fontMetrics().elidedText(m_strText, Qt::ElideRight, textRect.width());
+    const QString shown = ElideWithDots(painter.fontMetrics(), m_strText, textRect.width());
     painter.drawText(textRect, static_cast<int>(m_alignment) | Qt::TextSingleLine | Qt::TextDontClip, shown);
 }

@@ -1,4 +1,5 @@
-// The device settings panel; see device_setting_dlg.h.
+// The device settings panel; see device_setting_dlg.h. The operations behind Update, Reboot and
+// Reset live in device_setting_ops.cpp.
 #include "settings/device_setting_dlg.h"
 
 #include "controls/control_colors.h"
@@ -8,7 +9,9 @@
 #include "controls/draw_resources.h"
 #include "controls/img_button.h"
 #include "controls/transparent_static.h"
+#include "controls/typed_length_limit.h"
 #include "controls/ui_image.h"
+#include "core/control.h"
 #include "base/log.h"
 #include "base/wide_format.h"
 #include "base/wide_text.h"
@@ -71,7 +74,11 @@ CDeviceSettingDlg::CDeviceSettingDlg(QWidget* parent)
     hide();
 }
 
-CDeviceSettingDlg::~CDeviceSettingDlg() = default;
+CDeviceSettingDlg::~CDeviceSettingDlg()
+{
+    // First of all: no reply may reach the exchange once it is going.
+    CControl::GetInstance()->SetAuthAckCallback({});
+}
 
 std::array<QLineEdit*, 5> CDeviceSettingDlg::AddressEdits() const
 {
@@ -89,26 +96,32 @@ bool CDeviceSettingDlg::OnInitDialog()
     m_pDhcpButton->update();
     SetUpAppearance();
     ShowdateDevices();
+    // The control core calls this on its worker thread with its lock held, and that lock is not
+    // re-entrant: the callback must only compare and store, never call into the control core,
+    // wait or show anything (CAuthExchange::OnAuthenticateAck does just that).
+    CControl::GetInstance()->SetAuthAckCallback([this](COMMON_ACK_T* ack) { OnAuthenticateAck(ack); });
     return true;
 }
 
 void CDeviceSettingDlg::SetUpAppearance()
 {
     GetDlgItemAs<CTransparentStatic>(this, IDC_STATIC_LINE)->SetImage(UiImagePath(u"StaticDeviceLine.png"));
+    // The panel's colour handling draws the Update caption larger than the other three.
     const struct {
         int id;
         const char16_t* image;
+        const QFont& font;
     } actions[] = {
-        {IDC_BUTTON_UPDATE, u"ButtonUpdate"},
-        {IDC_BUTTON_BROWSER, u"ButtonBrowser"},
-        {IDC_BUTTON_REBOOT, u"ButtonReboot"},
-        {IDC_BUTTON_RESET, u"ButtonReset"},
+        {IDC_BUTTON_UPDATE, u"ButtonUpdate", g_fontArial24},
+        {IDC_BUTTON_BROWSER, u"ButtonBrowser", g_fontArial20},
+        {IDC_BUTTON_REBOOT, u"ButtonReboot", g_fontArial20},
+        {IDC_BUTTON_RESET, u"ButtonReset", g_fontArial20},
     };
     for (const auto& action : actions) {
         auto* button = GetDlgItemAs<CImgButton>(this, action.id);
         button->SetInactiveImage(UiImagePath(std::u16string(action.image) + u"Inactive.png"));
         button->SetActiveImage(UiImagePath(std::u16string(action.image) + u"Active.png"));
-        button->setFont(g_fontArial20);
+        button->setFont(action.font);
         button->m_clrActiveText = kColorWhite;
         button->m_clrInactiveText = kColorWhite;
         button->m_nTextOffset = kActionTextOffset;
@@ -125,7 +138,8 @@ void CDeviceSettingDlg::SetUpAppearance()
     visibleEdits[6] = m_pPasswordEdit;
     for (QLineEdit* edit : visibleEdits) {
         StyleEditText(edit, g_fontArial20);
-        edit->setMaxLength(kEditInputLimit);
+        // Only typing is limited: values from a device's report are shown whole.
+        LimitTypedLength(edit, kEditInputLimit);
         CenterEditTextVertically(edit);
     }
     // Labels stay clear of the hide tab at the left edge.
@@ -257,8 +271,3 @@ void CDeviceSettingDlg::OnBnClickedButtonBrowser()
         address.resize(kBrowserAddressUnits);
     QDesktopServices::openUrl(QUrl(QString::fromStdU16String(address)));
 }
-
-// The operations behind these three buttons come with the device-operations work.
-void CDeviceSettingDlg::OnBnClickedButtonUpdate() {}
-void CDeviceSettingDlg::OnBnClickedButtonReboot() {}
-void CDeviceSettingDlg::OnBnClickedButtonReset() {}

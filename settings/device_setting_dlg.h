@@ -2,6 +2,7 @@
 // Update, Browser, Reboot and Reset buttons.
 #pragma once
 
+#include "core/device_operations.h"
 #include "protocol/records.h"
 
 #include <QDialog>
@@ -12,6 +13,7 @@
 
 class CCheckButton;
 class CImgButton;
+class CUiWait;
 class QLineEdit;
 
 // Password focus events in this run; only the first one clears the field. Tests that share one
@@ -36,9 +38,17 @@ public:
     // field is wrong.
     bool CheckInput();
     void OnBnClickedButtonBrowser();
+    // Each operation proves the web login first (ConfirmUser), then asks, sends and reports.
     void OnBnClickedButtonUpdate();
     void OnBnClickedButtonReboot();
     void OnBnClickedButtonReset();
+    // True when the user may go on: the login equals the reported one, or the device accepts it.
+    // Its waits run through `wait`; after a close of the window during them it is false and
+    // shows nothing.
+    bool ConfirmUser(CUiWait& wait);
+    // Worker thread, control core's lock held: hands the reply to the exchange, which only
+    // compares tokens and stores the outcome.
+    void OnAuthenticateAck(COMMON_ACK_T* ack);
 
     // Data exchange between the form strings and the edits: true reads the edits.
     void UpdateData(bool saveFromControls);
@@ -59,8 +69,8 @@ public:
     std::u16string m_strPassword;
     std::u16string m_strReportedUser;
     std::u16string m_strReportedPassword;
-    int m_nAuthResult = 0;
-    std::u16string m_strAuthUUID;
+    // The token and outcome of the latest Authenticate request.
+    CAuthExchange m_authExchange;
 
 protected:
     bool eventFilter(QObject* watched, QEvent* event) override;
@@ -71,6 +81,9 @@ private:
     void SetAddressEditsEnabled(bool enabled);
     void PutAddressStringsIntoEdits();
     std::array<QLineEdit*, 5> AddressEdits() const;
+    DEVICE_TARGET_T Target(const std::u16string& ip) const { return {m_strDeviceMac, ip}; }
+    struct REMOTE_OPERATION_T;
+    void RunRemoteOperation(const REMOTE_OPERATION_T& operation);
 
     std::unique_ptr<REPORT_CONFIG_MSG_T> m_ownedConfig;
     CCheckButton* m_pDhcpButton = nullptr;

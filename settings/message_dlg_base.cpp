@@ -61,7 +61,8 @@ void CMessageDlgBase::OnInitDialog()
 {
     auto* header = GetDlgItemAs<CTransparentStatic>(this, m_ids.nHeader);
     header->SetImage(UiImagePath(u"StaticHeader.png"));
-    header->setFont(g_fontArial20);
+    // The colour handling of both dialogs puts every static, the header too, in the 24-pixel font.
+    header->setFont(g_fontArial24);
     header->SetTextColor(kColorWhite);
 
     SetButtonImages(GetDlgItemAs<CImgButton>(this, m_ids.nClose), u"ButtonExit");

@@ -1,5 +1,6 @@
-// The main window without its engine start-up: Enter runs Search, Escape closes nothing, the
-// settings panel sits over its placeholder, and the About dialog ignores both keys.
+// The main window without its engine start-up: Enter runs Search, Escape closes nothing, pop-up
+// menus keep both keys, the settings panel sits over its placeholder, the About dialog ignores
+// both keys, and the captions that the colour handling enlarges.
 #include "app/about_dlg.h"
 #include "app/about_template.h"
 #include "app/lanseeker_dlg.h"
@@ -13,11 +14,19 @@
 #include "modal_watch.h"
 #include "protocol/cipher.h"
 #include "protocol/msg_header.h"
+#include "tests/support/modal_script.h"
+#include "settings/confirm_dlg.h"
 #include "settings/device_setting_dlg.h"
+#include "settings/device_setting_template.h"
+#include "settings/my_message_box.h"
 
+#include <QContextMenuEvent>
+#include <QElapsedTimer>
 #include <QKeyEvent>
 #include <QLineEdit>
+#include <QMenu>
 #include <QTimer>
+#include <QWindow>
 
 #include <cstring>
 #include <memory>
@@ -116,6 +125,91 @@ TEST_F(MainWindowTest, EscapeClosesNothingAndEnterInThePanelDoesNotSearch)
     EXPECT_TRUE(window->isVisible());
     EXPECT_TRUE(window->SettingDlg()->isVisible());
     EXPECT_EQ(window->DeviceList()->GetItemCount(), 1); // a Search would have emptied the list
+}
+
+TEST_F(MainWindowTest, PopUpMenusKeepEnterAndEscapeForThemselves)
+{
+    ReportDevice("198.18.1.10", "0011223344AA", "Aster Door");
+    window->UpdateDeviceList();
+
+    // The search edit's own menu: Escape closes it and searches nothing.
+    const QPoint inEdit = SearchEdit()->rect().center();
+    QContextMenuEvent editMenuRequest(QContextMenuEvent::Mouse, inEdit, SearchEdit()->mapToGlobal(inEdit));
+    QCoreApplication::sendEvent(SearchEdit(), &editMenuRequest);
+    auto* editMenu = qobject_cast<QMenu*>(QApplication::activePopupWidget());
+    ASSERT_NE(editMenu, nullptr);
+    PressKeyOn(editMenu, Qt::Key_Escape);
+    QCoreApplication::processEvents();
+    EXPECT_EQ(QApplication::activePopupWidget(), nullptr) << "Escape did not close the menu";
+    EXPECT_EQ(window->DeviceList()->GetItemCount(), 1) << "Escape in the menu ran Search";
+
+    // The title bar's menu: Enter picks its entry (the About dialog) instead of running Search.
+    bool aboutShown = false;
+    QTimer::singleShot(50, [] {
+        if (auto* menu = qobject_cast<QMenu*>(QApplication::activePopupWidget())) {
+            menu->setActiveAction(menu->actions().constFirst());
+            PressKeyOn(menu, Qt::Key_Return);
+        }
+    });
+    QTimer::singleShot(300, [&aboutShown] {
+        if (auto* about = qobject_cast<CAboutDlg*>(QApplication::activeModalWidget())) {
+            aboutShown = true;
+            about->accept();
+        }
+        if (QWidget* popup = QApplication::activePopupWidget())
+            popup->close(); // a menu left open by a fault must not hang the test
+    });
+    const QPoint inHeader(40, 10);
+    QContextMenuEvent titleMenuRequest(QContextMenuEvent::Mouse, inHeader, window->mapToGlobal(inHeader));
+    QCoreApplication::sendEvent(window.get(), &titleMenuRequest);
+    EXPECT_TRUE(aboutShown);
+    EXPECT_EQ(window->DeviceList()->GetItemCount(), 1) << "Enter in the menu ran Search";
+}
+
+TEST_F(MainWindowTest, CaptionsTheColourHandlingEnlargeUseTheTwentyFourPixelFont)
+{
+    CAboutDlg about;
+    CConfirmDlg question;
+    question.OnInitDialog();
+    CMyMessageBox message;
+    message.OnInitDialog();
+    const struct {
+        const char* name;
+        const QWidget* widget;
+        int pixels;
+    } cases[] = {
+        {"panel Update", GetDlgItem(window->SettingDlg(), IDC_BUTTON_UPDATE), 24},
+        {"panel Browser", GetDlgItem(window->SettingDlg(), IDC_BUTTON_BROWSER), 20},
+        {"about OK", GetDlgItem(&about, IDC_ABOUT_OK), 24},
+        {"question header", GetDlgItem(&question, question.Ids().nHeader), 24},
+        {"message header", GetDlgItem(&message, message.Ids().nHeader), 24},
+        {"question OK", GetDlgItem(&question, question.Ids().nOk), 18},
+    };
+    for (const auto& c : cases) {
+        ASSERT_NE(c.widget, nullptr) << c.name;
+        EXPECT_EQ(c.widget->font().pixelSize(), c.pixels) << c.name;
+    }
+}
+
+TEST_F(MainWindowTest, CloseDuringTheCredentialWaitShowsNothingAfterTheWindowGoes)
+{
+    CDeviceSettingDlg* panel = window->SettingDlg();
+    panel->m_strDeviceMac = u"025E00000A01";
+    panel->m_strDeviceIp = u"198.18.1.1";
+    GetDlgItemAs<QLineEdit>(panel, IDC_EDIT_USER)->setText(QStringLiteral("admin"));
+    GetDlgItemAs<QLineEdit>(panel, IDC_EDIT_PASSWORD)->setText(QStringLiteral("not reported"));
+    panel->show();
+
+    // No adapter here, so no reply: the credential check would wait five seconds.
+    QTimer::singleShot(200, window.get(), [this] { window->windowHandle()->close(); });
+    CModalScript script;
+    QElapsedTimer clock;
+    clock.start();
+    panel->OnBnClickedButtonReboot();
+    EXPECT_LT(clock.elapsed(), 2000);
+    EXPECT_TRUE(script.m_shown.empty()) << "a message was shown for a window that is closing";
+    QCoreApplication::processEvents();
+    EXPECT_FALSE(window->isVisible()) << "the close was lost";
 }
 
 TEST_F(MainWindowTest, SettingsPanelCoversThePlaceholderAndFollowsTheWindow)

@@ -55,12 +55,17 @@ INSTANTIATE_TEST_SUITE_P(
         FIT_CASE_T{"SurrogatePairStaysWhole", kTwoFaces, 10, 4, QString::fromUtf16(u"\U0001F600...")}),
     [](const ::testing::TestParamInfo<FIT_CASE_T>& testInfo) { return std::string(testInfo.param.szName); });
 
-TEST(FitTextWithFont, ShortenedTextFitsTheColumn)
+QFontMetrics ArialMetrics(int pixels)
 {
     EnsureApplication();
     QFont font(QStringLiteral("Arial"));
-    font.setPixelSize(18);
-    const QFontMetrics metrics(font);
+    font.setPixelSize(pixels);
+    return QFontMetrics(font);
+}
+
+TEST(FitTextWithFont, ShortenedTextFitsTheColumn)
+{
+    const QFontMetrics metrics = ArialMetrics(18);
     const QString text = QStringLiteral("An exceptionally long model name");
     const int width = metrics.horizontalAdvance(text) / 2;
 
@@ -69,5 +74,25 @@ TEST(FitTextWithFont, ShortenedTextFitsTheColumn)
     EXPECT_TRUE(text.startsWith(shown.chopped(3)));
     EXPECT_LT(metrics.horizontalAdvance(shown) + 4, width + metrics.horizontalAdvance(QStringLiteral("...")));
     EXPECT_EQ(FitTextToWidth(metrics, QStringLiteral("IPC"), width, 4), QStringLiteral("IPC"));
+}
+
+TEST(ElideWithDots, CaptionsEndInThreeDotsAndKeepWhatFits)
+{
+    const QFontMetrics metrics = ArialMetrics(20);
+    const QString caption = QStringLiteral("Setting device configurations");
+    const int full = metrics.horizontalAdvance(caption);
+
+    EXPECT_EQ(ElideWithDots(metrics, caption, full), caption) << "a caption exactly as wide as its room fits";
+    for (const int width : {full - 1, full / 2, 1}) {
+        SCOPED_TRACE(width);
+        const QString shown = ElideWithDots(metrics, caption, width);
+        ASSERT_TRUE(shown.endsWith(QStringLiteral("...")));
+        EXPECT_FALSE(shown.contains(QChar(0x2026)));
+        EXPECT_TRUE(caption.startsWith(shown.chopped(3)));
+        EXPECT_GE(shown.size(), 4);
+        if (shown.size() > 4) {
+            EXPECT_LE(metrics.horizontalAdvance(shown), width);
+        }
+    }
 }
 } // namespace

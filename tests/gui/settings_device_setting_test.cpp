@@ -1,5 +1,5 @@
 // The settings panel: filling the form from a report, the DHCP toggle, the input check with its
-// message, and keys that must not hide it.
+// message, keys that must not hide it, the typing limit, and the operations' first questions.
 #include "controls/check_button.h"
 #include "controls/dialog_template.h"
 #include "base/wide_text.h"
@@ -8,6 +8,7 @@
 #include "settings/device_setting_dlg.h"
 #include "settings/device_setting_template.h"
 #include "settings/message_dlg_base.h"
+#include "tests/support/modal_script.h"
 
 #include <QApplication>
 #include <QKeyEvent>
@@ -188,6 +189,60 @@ TEST_F(DeviceSettingDlgTest, PasswordIsClearedOnTheFirstFocusOnlyAndThenMasked)
     password->setText(QStringLiteral("typed"));
     panel->OnSetfocusEditPassword();
     EXPECT_EQ(password->text(), QStringLiteral("typed"));
+}
+
+TEST_F(DeviceSettingDlgTest, ReportedValuesAreShownWholeButTypingStopsAtTwenty)
+{
+    const std::u16string longGateway = u"198.018.000.254.and-more-than-twenty";
+    ShowReport({u"Config.Network.LAN.Type=2", u"Config.Status.IP=198.18.1.5", u"Config.Status.Gateway=" + longGateway});
+    EXPECT_EQ(Edit(IDC_EDIT_GATEWAY)->text().toStdU16String(), longGateway);
+
+    QLineEdit* ip = Edit(IDC_EDIT_IP);
+    ip->clear();
+    ip->setFocus();
+    for (int i = 0; i < 25; ++i) {
+        QKeyEvent press(QEvent::KeyPress, Qt::Key_1, Qt::NoModifier, QStringLiteral("1"));
+        QCoreApplication::sendEvent(ip, &press);
+    }
+    EXPECT_EQ(ip->text(), QString(20, QLatin1Char('1')));
+}
+
+// What each operation says first, before any request could leave: no network is needed.
+TEST_F(DeviceSettingDlgTest, OperationsCheckTheLoginBeforeTheirQuestion)
+{
+    struct OperationCase {
+        const char* name;
+        void (CDeviceSettingDlg::*handler)();
+        const char16_t* user;
+        const char16_t* password;
+        SHOWN_MESSAGE_T first;
+    };
+    const SHOWN_MESSAGE_T empty {u"User or password can not be empty.", u"LanSeeker System", 48};
+    const OperationCase cases[] = {
+        {"update, empty password", &CDeviceSettingDlg::OnBnClickedButtonUpdate, u"admin", u"", empty},
+        {"reboot, empty user", &CDeviceSettingDlg::OnBnClickedButtonReboot, u"", u"secret", empty},
+        {"reset, both empty", &CDeviceSettingDlg::OnBnClickedButtonReset, u"", u"", empty},
+        // The reported login goes straight to the question; Cancel ends the operation.
+        {"update, reported login", &CDeviceSettingDlg::OnBnClickedButtonUpdate, u"admin", u"secret",
+            {u"Are you sure you want to update this device?", u"Update", 4}},
+        {"reboot, reported login", &CDeviceSettingDlg::OnBnClickedButtonReboot, u"admin", u"secret",
+            {u"Are you sure you want to reboot this device?", u"Reboot", 4}},
+        {"reset, reported login", &CDeviceSettingDlg::OnBnClickedButtonReset, u"admin", u"secret",
+            {u"Are you sure you want to reset this device?", u"Reset", 4}},
+    };
+    for (const OperationCase& c : cases) {
+        SCOPED_TRACE(c.name);
+        ShowReport(Report(u"2"));
+        Edit(IDC_EDIT_USER)->setText(QString::fromStdU16String(c.user));
+        Edit(IDC_EDIT_PASSWORD)->setText(QString::fromStdU16String(c.password));
+        CModalScript script;
+        script.AnswerMessage(false);
+        (panel.get()->*c.handler)();
+        ASSERT_EQ(script.m_shown.size(), 1u);
+        EXPECT_EQ(script.m_shown[0], c.first);
+        EXPECT_EQ(script.m_nUnscripted, 0);
+        EXPECT_TRUE(panel->isVisible());
+    }
 }
 
 } // namespace

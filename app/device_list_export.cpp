@@ -1,0 +1,80 @@
+// CSV export of the device list: exactly the rows on screen, with the search filter applied.
+#include "app/lanseeker_dlg.h"
+
+#include "app/device_list_rows.h"
+#include "base/csv_export.h"
+#include "base/log.h"
+#include "controls/my_list_ctrl.h"
+#include "settings/show_message_dlg.h"
+
+#include <QDir>
+#include <QFileDialog>
+#include <QFileInfo>
+#include <QSaveFile>
+
+#include <string>
+
+namespace {
+
+// The file the operator chooses, without the dialog asking about an existing file; empty when
+// the dialog is cancelled.
+QString AskExportFileName(QWidget* parent)
+{
+    QFileDialog dialog(parent, QStringLiteral("CSV File"), QDir::currentPath());
+    dialog.setAcceptMode(QFileDialog::AcceptSave);
+    dialog.setFileMode(QFileDialog::AnyFile);
+    dialog.setNameFilters({QStringLiteral("CSV Files(*.csv)"), QStringLiteral("All Files(*.*)")});
+    dialog.setOption(QFileDialog::DontConfirmOverwrite);
+    if (dialog.exec() != QDialog::Accepted || dialog.selectedFiles().isEmpty())
+        return {};
+    return dialog.selectedFiles().constFirst();
+}
+
+std::string ExportBytes(const CMyListCtrl& list)
+{
+    std::string bytes = kCsvHeaderLine;
+    for (int row = 0; row < list.GetItemCount(); ++row) {
+        const std::u16string ip = list.GetItemText(row, kColumnIp);
+        const std::u16string mac = list.GetItemText(row, kColumnMac);
+        const std::u16string model = list.GetItemText(row, kColumnModel);
+        const std::u16string room = list.GetItemText(row, kColumnRoom);
+        const std::u16string firmware = list.GetItemText(row, kColumnFirmware);
+        bytes += MakeCsvRowLine(row + 1, {ip, mac, model, room, firmware});
+    }
+    return bytes;
+}
+
+} // namespace
+
+void CLanSeekerDlg::OnBnClickedButtonExport()
+{
+    if (m_pListDevices->GetItemCount() == 0) {
+        ShowMessageDlg(u"No online devices.", u"Export Error", 0);
+        return;
+    }
+    const QString chosen = AskExportFileName(this);
+    if (chosen.isEmpty())
+        return;
+    const QString fileName = QString::fromStdU16String(CsvExportFileName(chosen.toStdU16String()));
+    if (QFileInfo::exists(fileName)
+        && ShowMessageDlg(u"This file already exists, are you sure you want to cover it?", u"Confirmation", 4) != 1)
+        return;
+
+    // The old file is replaced only once every byte of the new one is on disk.
+    QSaveFile file(fileName);
+    if (!file.open(QIODevice::WriteOnly)) {
+        ShowMessageDlg(u"Opening file failed.", u"Export Error", 0);
+        return;
+    }
+    const std::string bytes = ExportBytes(*m_pListDevices);
+    const auto size = static_cast<qint64>(bytes.size());
+    // The explicit flush matters: a write error found only while committing's own flush is not
+    // seen by commit (Qt 6.4), which would then put an empty file in the old one's place.
+    if (file.write(bytes.data(), size) != size || !file.flush() || !file.commit()) {
+        LogError(u"%s: writing %s failed: %s.", u"CLanSeekerDlg::OnBnClickedButtonExport",
+            fileName.toStdU16String().c_str(), file.errorString().toStdU16String().c_str());
+        ShowMessageDlg(u"Writing file failed.", u"Export Error", 0);
+        return;
+    }
+    ShowMessageDlg(u"Exporting succeeded.", u"Export", 0);
+}

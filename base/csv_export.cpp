@@ -1,0 +1,34 @@
+// Export line writer; see csv_export.h.
+#include "base/csv_export.h"
+
+#include "base/wide_text.h"
+
+namespace {
+constexpr std::u16string_view kCsvExtension = u".CSV";
+} // namespace
+
+std::string MakeCsvRowLine(int id, const CsvRowTexts& texts)
+{
+    std::u16string line = AsciiToUtf16(std::to_string(id));
+    for (const std::u16string_view text : texts) {
+        line += u",\"";
+        // A quote inside a value is doubled, so every reader gets the same cells back.
+        for (const char16_t unit : text) {
+            if (unit == u'"')
+                line += u'"';
+            line += unit;
+        }
+        line += u'"';
+    }
+    line += u"\r\n";
+    return Utf16ToUtf8(line);
+}
+
+std::u16string CsvExportFileName(std::u16string_view chosenPath)
+{
+    std::u16string name(chosenPath);
+    if (name.size() < kCsvExtension.size()
+        || UpperAscii(std::u16string_view(name).substr(name.size() - kCsvExtension.size())) != kCsvExtension)
+        name += u".csv";
+    return name;
+}

@@ -1,0 +1,45 @@
+// Export lines and the export file name rule.
+#include "base/csv_export.h"
+#include "base/wide_text.h"
+
+#include <gtest/gtest.h>
+
+TEST(CsvExport, RowLineQuotesEveryTextAndDoublesInnerQuotes)
+{
+    struct Case {
+        int id;
+        CsvRowTexts texts;
+        std::string line;
+    };
+    const Case cases[] = {
+        {1, {u"198.18.1.1", u"025E00000A01", u"Aster", u"101", u"114.2.0.7"},
+            "1,\"198.18.1.1\",\"025E00000A01\",\"Aster\",\"101\",\"114.2.0.7\"\r\n"},
+        {12, {u"", u"", u"", u"", u""}, "12,\"\",\"\",\"\",\"\",\"\"\r\n"},
+        {3, {u"a,b", u"say \"hi\"", u"\"", u"T\u00FCr", u"\U0001F600"},
+            "3,\"a,b\",\"say \"\"hi\"\"\",\"\"\"\",\"T\xC3\xBCr\",\"\xF0\x9F\x98\x80\"\r\n"},
+        // A broken surrogate cannot be written as UTF-8; it becomes the replacement character.
+        {4, {std::u16string_view(u"\xD800x", 2), u"", u"", u"", u""}, "4,\"\xEF\xBF\xBDx\",\"\",\"\",\"\",\"\"\r\n"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.line);
+        EXPECT_EQ(MakeCsvRowLine(c.id, c.texts), c.line);
+    }
+    EXPECT_STREQ(kCsvHeaderLine, "ID,\"IP\",\"MAC\",\"MODEL\",\"ROOM\",\"FIRMWARE\"\r\n");
+}
+
+TEST(CsvExport, FileNameGetsCsvUnlessItEndsInCsvInAnyCase)
+{
+    const std::pair<std::u16string, std::u16string> cases[] = {
+        {u"/tmp/list", u"/tmp/list.csv"},
+        {u"/tmp/list.txt", u"/tmp/list.txt.csv"},
+        {u"/tmp/list.csv", u"/tmp/list.csv"},
+        {u"/tmp/list.CsV", u"/tmp/list.CsV"},
+        {u"/tmp/listcsv", u"/tmp/listcsv.csv"},
+        {u"csv", u"csv.csv"},
+        {u".csv", u".csv"},
+    };
+    for (const auto& [chosen, written] : cases) {
+        SCOPED_TRACE(Utf16ToUtf8(chosen));
+        EXPECT_EQ(CsvExportFileName(chosen), written);
+    }
+}

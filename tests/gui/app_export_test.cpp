@@ -1,0 +1,272 @@
+// CSV export driven through the main window's own dialogs: the bytes of a filtered list, the
+// file name rule, the overwrite question, values that need quoting, and a disk that fills up.
+#include "app/lanseeker_dlg.h"
+#include "app/lanseeker_template.h"
+#include "base/wide_text.h"
+#include "controls/dialog_template.h"
+#include "controls/my_list_ctrl.h"
+#include "core/control.h"
+#include "gui_test_main.h"
+#include "tests/support/modal_script.h"
+
+#include <QDir>
+#include <QFile>
+#include <QLineEdit>
+#include <QProcess>
+#include <QTemporaryDir>
+
+#include <sched.h>
+#include <sys/mount.h>
+
+#include <gtest/gtest.h>
+
+#include <memory>
+#include <string>
+
+namespace {
+
+const SHOWN_MESSAGE_T kSucceeded {u"Exporting succeeded.", u"Export", 0};
+const SHOWN_MESSAGE_T kOverwriteQuestion {u"This file already exists, are you sure you want to cover it?", u"Confirmation", 4};
+
+std::string ReadBytes(const QString& path)
+{
+    QFile file(path);
+    if (!file.open(QIODevice::ReadOnly))
+        return "<missing>";
+    return file.readAll().toStdString();
+}
+
+void WriteBytes(const QString& path, const std::string& bytes)
+{
+    QFile file(path);
+    ASSERT_TRUE(file.open(QIODevice::WriteOnly));
+    file.write(bytes.data(), static_cast<qint64>(bytes.size()));
+}
+
+class ExportTest : public testing::Test {
+protected:
+    static void SetUpTestSuite()
+    {
+        EnsureApplication();
+        // The test answers Qt's own file dialog; a desktop's dialog could not be driven.
+        QCoreApplication::setAttribute(Qt::AA_DontUseNativeDialogs);
+    }
+
+    void SetUp() override
+    {
+        CControl::GetInstance()->ClearDeviceList();
+        window = std::make_unique<CLanSeekerDlg>();
+        window->InitWindow();
+        window->show();
+        ASSERT_TRUE(folder.isValid());
+    }
+    void TearDown() override { CControl::GetInstance()->ClearDeviceList(); }
+
+    static void Report(std::u16string_view ip, std::u16string_view mac, std::u16string_view model,
+        std::u16string_view room, std::u16string_view firmware)
+    {
+        DEVICE_ITEM_T item {};
+        CopyTextIfFits(item.szIP, ip);
+        CopyTextIfFits(item.szMAC, mac);
+        CopyTextIfFits(item.szModel, model);
+        CopyTextIfFits(item.szDeviceID, room);
+        CopyTextIfFits(item.szFirmware, firmware);
+        CControl::GetInstance()->UpdateDevice(&item);
+    }
+
+    void ReportThreeDevices()
+    {
+        Report(u"198.18.1.1", u"025E00000A01", u"ASTER DOOR", u"101", u"114.2.0.7");
+        Report(u"198.18.1.2", u"025E00000A02", u"BERYL PANEL", u"102", u"120.30.10.114");
+        Report(u"198.18.1.3", u"025E00000A03", u"ASTER GATE", u"", u"130.1.0.2");
+        window->UpdateDeviceList();
+    }
+
+    void Search(const QString& text)
+    {
+        GetDlgItemAs<QLineEdit>(window.get(), IDC_EDIT_SEARCH)->setText(text);
+        window->OnBnClickedButtonSearch();
+        window->UpdateDeviceList();
+    }
+
+    // Runs the export with `script` answering its dialogs; fails when a dialog was not scripted.
+    void Export(CModalScript& script)
+    {
+        window->OnBnClickedButtonExport();
+        EXPECT_TRUE(script.Finished()) << "a scripted dialog never came";
+        EXPECT_EQ(script.m_nUnscripted, 0) << "an unexpected dialog came";
+    }
+
+    QString Path(const char* name) const { return folder.filePath(QString::fromLatin1(name)); }
+
+    std::unique_ptr<CLanSeekerDlg> window;
+    QTemporaryDir folder;
+};
+
+TEST_F(ExportTest, EmptyListSaysSoWithoutAFileDialog)
+{
+    CModalScript script;
+    script.AnswerMessage(true);
+    Export(script);
+    ASSERT_EQ(script.m_shown.size(), 1u);
+    EXPECT_EQ(script.m_shown[0], (SHOWN_MESSAGE_T {u"No online devices.", u"Export Error", 0}));
+}
+
+TEST_F(ExportTest, FilteredListIsWrittenExactlyAndNumberedFromOne)
+{
+    ReportThreeDevices();
+    Search(QStringLiteral("aster"));
+    ASSERT_EQ(window->DeviceList()->GetItemCount(), 2);
+
+    CModalScript script;
+    script.ChooseFile(Path("devices")).AnswerMessage(true);
+    Export(script);
+    ASSERT_EQ(script.m_shown.size(), 1u);
+    EXPECT_EQ(script.m_shown[0], kSucceeded);
+    EXPECT_EQ(ReadBytes(Path("devices.csv")),
+        "ID,\"IP\",\"MAC\",\"MODEL\",\"ROOM\",\"FIRMWARE\"\r\n"
+        "1,\"198.18.1.1\",\"025E00000A01\",\"ASTER DOOR\",\"101\",\"114.2.0.7\"\r\n"
+        "2,\"198.18.1.3\",\"025E00000A03\",\"ASTER GATE\",\"\",\"130.1.0.2\"\r\n");
+}
+
+TEST_F(ExportTest, CsvIsAppendedUnlessTheNameEndsInCsv)
+{
+    ReportThreeDevices();
+    const std::pair<const char*, const char*> cases[] = {
+        {"plain", "plain.csv"},
+        {"list.txt", "list.txt.csv"},
+        {"upper.CSV", "upper.CSV"},
+        {"mixed.cSv", "mixed.cSv"},
+    };
+    for (const auto& [chosen, written] : cases) {
+        SCOPED_TRACE(chosen);
+        CModalScript script;
+        script.ChooseFile(Path(chosen)).AnswerMessage(true);
+        Export(script);
+        EXPECT_TRUE(QFile::exists(Path(written)));
+        EXPECT_FALSE(QString::fromLatin1(chosen) != QString::fromLatin1(written) && QFile::exists(Path(chosen)));
+    }
+    EXPECT_EQ(QDir(folder.path()).entryList(QDir::Files).size(), 4);
+}
+
+TEST_F(ExportTest, CancelledFileDialogWritesNothingAndSaysNothing)
+{
+    ReportThreeDevices();
+    CModalScript script;
+    script.ChooseFile({});
+    Export(script);
+    EXPECT_TRUE(script.m_shown.empty());
+    EXPECT_TRUE(QDir(folder.path()).entryList(QDir::Files).isEmpty());
+}
+
+TEST_F(ExportTest, OverwriteIsAskedAndRefusalKeepsTheOldFile)
+{
+    ReportThreeDevices();
+    const std::string old = "old contents\nkept\n";
+    WriteBytes(Path("list.csv"), old);
+
+    {
+        CModalScript refuse;
+        refuse.ChooseFile(Path("list.csv")).AnswerMessage(false);
+        Export(refuse);
+        ASSERT_EQ(refuse.m_shown.size(), 1u);
+        EXPECT_EQ(refuse.m_shown[0], kOverwriteQuestion);
+        EXPECT_EQ(ReadBytes(Path("list.csv")), old);
+    }
+    CModalScript accept;
+    accept.ChooseFile(Path("list")).AnswerMessage(true).AnswerMessage(true);
+    Export(accept);
+    ASSERT_EQ(accept.m_shown.size(), 2u);
+    EXPECT_EQ(accept.m_shown[0], kOverwriteQuestion);
+    EXPECT_EQ(accept.m_shown[1], kSucceeded);
+    EXPECT_EQ(ReadBytes(Path("list.csv")).substr(0, 3), "ID,");
+    EXPECT_EQ(QDir(folder.path()).entryList(QDir::Files).size(), 1) << "no temporary file is left behind";
+}
+
+TEST_F(ExportTest, QuotesCommasAndNonAsciiReadBackIntoTheSameCells)
+{
+    const std::u16string model = u"SAY \"HI\", OK";
+    const std::u16string room = u"T\u00DCR \"7\"";
+    const std::u16string firmware = u"\u6D4B\u8BD5,\U0001F600";
+    Report(u"198.18.1.1", u"025E00000A01", model, room, firmware);
+    Report(u"198.18.1.2", u"025E00000A02", u"\"", u",", u"");
+    window->UpdateDeviceList();
+
+    CModalScript script;
+    script.ChooseFile(Path("odd.csv")).AnswerMessage(true);
+    Export(script);
+
+    QProcess python;
+    python.start(QStringLiteral("python3"),
+        {QStringLiteral("-c"),
+            QStringLiteral("import csv,json,sys\n"
+                           "with open(sys.argv[1], newline='', encoding='utf-8') as f:\n"
+                           "    print(json.dumps(list(csv.reader(f))))"),
+            Path("odd.csv")});
+    if (!python.waitForStarted())
+        GTEST_SKIP() << "python3 is not installed";
+    ASSERT_TRUE(python.waitForFinished());
+    const QString expected = QStringLiteral("[[\"ID\", \"IP\", \"MAC\", \"MODEL\", \"ROOM\", \"FIRMWARE\"], "
+                                            "[\"1\", \"198.18.1.1\", \"025E00000A01\", \"SAY \\\"HI\\\", OK\", "
+                                            "\"T\\u00dcR \\\"7\\\"\", \"\\u6d4b\\u8bd5,\\ud83d\\ude00\"], "
+                                            "[\"2\", \"198.18.1.2\", \"025E00000A02\", \"\\\"\", \",\", \"\"]]\n");
+    EXPECT_EQ(QString::fromUtf8(python.readAllStandardOutput()), expected)
+        << python.readAllStandardError().toStdString();
+}
+
+// A small file system of its own, in a mount namespace of this thread only, so nothing is
+// left mounted on the machine whatever happens to the test.
+class SmallDisk {
+public:
+    explicit SmallDisk(const QString& where)
+        : m_path(where)
+    {
+        if (unshare(CLONE_NEWNS) != 0 || mount(nullptr, "/", nullptr, MS_REC | MS_PRIVATE, nullptr) != 0)
+            return;
+        m_bMounted = mount("lanseeker-test", where.toLocal8Bit().constData(), "tmpfs", 0, "size=64k") == 0;
+    }
+    ~SmallDisk()
+    {
+        if (m_bMounted)
+            umount2(m_path.toLocal8Bit().constData(), MNT_DETACH);
+    }
+    SmallDisk(const SmallDisk&) = delete;
+    SmallDisk& operator=(const SmallDisk&) = delete;
+    bool Mounted() const { return m_bMounted; }
+
+private:
+    QString m_path;
+    bool m_bMounted = false;
+};
+
+TEST_F(ExportTest, FullDiskKeepsTheOldFileAndReportsTheFailure)
+{
+    const QString diskPath = Path("disk");
+    ASSERT_TRUE(QDir().mkpath(diskPath));
+    SmallDisk disk(diskPath);
+    if (!disk.Mounted())
+        GTEST_SKIP() << "cannot mount a small file system here (needs root)";
+    const QString target = diskPath + QStringLiteral("/list.csv");
+    const std::string old = "ID,old\r\n";
+    WriteBytes(target, old);
+    // Fill the disk to the last block.
+    {
+        QFile filler(diskPath + QStringLiteral("/filler"));
+        ASSERT_TRUE(filler.open(QIODevice::WriteOnly | QIODevice::Unbuffered));
+        const QByteArray block(1024, 'x');
+        while (filler.write(block) == block.size()) {
+        }
+    }
+    ReportThreeDevices();
+
+    CModalScript script;
+    script.ChooseFile(target).AnswerMessage(true).AnswerMessage(true);
+    Export(script);
+    ASSERT_EQ(script.m_shown.size(), 2u);
+    EXPECT_EQ(script.m_shown[0], kOverwriteQuestion);
+    EXPECT_EQ(script.m_shown[1], (SHOWN_MESSAGE_T {u"Writing file failed.", u"Export Error", 0}));
+    EXPECT_EQ(ReadBytes(target), old);
+    EXPECT_EQ(QDir(diskPath).entryList(QDir::Files), (QStringList {QStringLiteral("filler"), QStringLiteral("list.csv")}));
+}
+
+} // namespace
