@@ -5,9 +5,12 @@
 
 #include <QCoreApplication>
 #include <QDeadlineTimer>
+#include <QFile>
 #include <QTemporaryDir>
 
 #include <gtest/gtest.h>
+
+#include <unistd.h>
 
 namespace {
 
@@ -75,6 +78,28 @@ TEST(SingleInstanceTest, MissingLockFolderIsNotAnotherCopy)
     const ScopedEnv runtime("XDG_RUNTIME_DIR", "/nonexistent/lanseeker-test");
     CSingleInstance instance;
     EXPECT_EQ(instance.Acquire(), CSingleInstance::LockResult::Unavailable);
+}
+
+} // namespace
+
+namespace {
+
+// Root started with sudo -E sees the invoking user's runtime folder; a lock made there would be
+// root's and would keep that user's later starts from taking it.
+TEST(SingleInstanceTest, AnotherUsersRuntimeFolderIsLeftAlone)
+{
+    EnsureApplication();
+    QTemporaryDir folder;
+    ASSERT_TRUE(folder.isValid());
+    const QByteArray path = folder.path().toLocal8Bit();
+    if (::chown(path.constData(), 65534, 65534) != 0)
+        GTEST_SKIP() << "cannot hand a folder to another user here";
+    const ScopedEnv runtime("XDG_RUNTIME_DIR", path);
+
+    EXPECT_EQ(CSingleInstance::LockDirectory(), CSingleInstance::FallbackDirectory());
+    CSingleInstance instance;
+    EXPECT_NE(instance.Acquire(), CSingleInstance::LockResult::Unavailable);
+    EXPECT_FALSE(QFile::exists(folder.filePath(QStringLiteral("LanSeeker.lock"))));
 }
 
 } // namespace
