@@ -113,9 +113,9 @@ std::u16string MissingRightText(Right right, std::u16string_view executable, boo
     std::u16string text = right == Right::BindLogPort
         ? u"LanSeeker lacks the right cap_net_bind_service to open its log socket on 127.0.0.1 ports 122-137."
         : u"LanSeeker lacks the right cap_net_raw to capture and send raw frames.";
-    text += u"\nTo grant it, run as root:\n" + GrantCommand(executable);
+    text += u"\n\nTo grant it, run as root:\n" + GrantCommand(executable);
     if (offerHelper)
-        text += u"\nPress OK to grant it now through pkexec, then start LanSeeker again.";
+        text += u"\n\nPress OK to grant it now through pkexec, then start LanSeeker again.";
     return text;
 }
 
