@@ -35,14 +35,41 @@ netns_background ip netns exec "$NS_SIM" "$bin/lanseeker-devsim" --interface "$V
     --scenario "$work/devices.ini" --quiet >"$work/devsim.log" 2>&1
 netns_wait_for_text "devices on" 20 "$work/devsim.log" || { cat "$work/devsim.log"; exit 1; }
 netns_background ip netns exec "$NS_DRV" "$bin/lanseeker-logview" >"$work/log.txt" 2>&1
-app_start_display "$work/display"
+
+# Every X request is bounded, and each cycle has a display of its own, so that a display some
+# other program disturbs costs one cycle, not the rest of the run.
+app_x() {
+    timeout 10 ip netns exec "$NS_DRV" env DISPLAY="$APP_DISPLAY" "$@"
+}
+xvfb=
+stop_display() {
+    [ -n "$xvfb" ] || return 0
+    kill "$xvfb" 2>/dev/null || true
+    wait "$xvfb" 2>/dev/null || true
+    xvfb=
+}
+trap 'stop_display; netns_cleanup; rm -rf "$work"' EXIT
 
 failures=0
 for ((i = 1; i <= cycles; i++)); do
+    rm -f "$work/display"
+    ip netns exec "$NS_DRV" Xvfb -displayfd 3 -screen 0 1280x900x24 -nolisten tcp 3>"$work/display" 2>/dev/null &
+    xvfb=$!
+    for _ in $(seq 100); do [ -s "$work/display" ] && break; sleep 0.1; done
+    APP_DISPLAY=":$(head -n1 "$work/display")"
     received_before=$(grep -c "Recv Multicast/UDP" "$work/log.txt" || true)
-    app_x XDG_RUNTIME_DIR="$work/run" QT_QPA_PLATFORM=xcb "$bin/lanseeker" >"$work/app.log" 2>&1 &
+    ip netns exec "$NS_DRV" env DISPLAY="$APP_DISPLAY" XDG_RUNTIME_DIR="$work/run" QT_QPA_PLATFORM=xcb \
+        "$bin/lanseeker" >"$work/app.log" 2>&1 &
     pid=$!
-    window=$(app_wait_window 1122 746 60) || { echo "cycle $i: no window"; kill "$pid"; failures=$((failures + 1)); continue; }
+    window=$(app_wait_window 1122 746 60) || {
+        echo "cycle $i: no window"
+        cat "$work/app.log"
+        kill "$pid"
+        wait "$pid" || true
+        stop_display
+        failures=$((failures + 1))
+        continue
+    }
     # Close while the replies to the first Discover are still coming in and being decrypted.
     for _ in $(seq 200); do
         [ "$(grep -c "Recv Multicast/UDP" "$work/log.txt" || true)" -gt "$received_before" ] && break
@@ -66,6 +93,7 @@ for ((i = 1; i <= cycles; i++)); do
     else
         echo "cycle $i: exit status 0 after $received replies"
     fi
+    stop_display
 done
 echo "$((cycles - failures)) passed, $failures failed"
 [ "$failures" -eq 0 ]
