@@ -52,7 +52,14 @@ public:
     bool GetWaitAck(DEVICE_ACK_T* out);
     bool GetWaitReport(REPORT_CONFIG_MSG_T* out);
     int GetEnvelopeMode(const std::u16string& mac);
+    // The worker calls the callback for every Authenticate reply it could parse, with this
+    // object's lock held, so clearing the registration waits for a running call and the owner may
+    // go afterwards. The lock is not re-entrant: the callback must only compare and store, never
+    // call any member of CControl, never wait and never show anything.
     void SetAuthAckCallback(std::function<void(COMMON_ACK_T*)> callback);
+    // Runs `action` with the lock held, so it never overlaps a running callback (for replacing what
+    // the callback reads). The same rule as for the callback applies to `action`.
+    void RunUnderLock(const std::function<void()>& action);
 
     // Device table.
     void UpdateDevice(const DEVICE_ITEM_T* item);

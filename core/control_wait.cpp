@@ -56,6 +56,12 @@ void CControl::SetAuthAckCallback(std::function<void(COMMON_ACK_T*)> callback)
     m_authAckCallback = std::move(callback);
 }
 
+void CControl::RunUnderLock(const std::function<void()>& action)
+{
+    std::lock_guard lock(m_lock);
+    action();
+}
+
 void CControl::DeliverAck(const std::u16string& senderMac, const DEVICE_ACK_T& ack)
 {
     // Matched by MAC alone: the reply's szMsgCRC is not compared with the wait CRC.

@@ -7,7 +7,6 @@
 
 #include <sys/stat.h>
 
-#include <cstdio>
 #include <mutex>
 #include <optional>
 
@@ -46,23 +45,6 @@ const std::string& ModelNameFilePath()
     // The executable does not move while it runs, so the path is worked out once.
     static const std::string path = Utf16ToUtf8(GetModulePath(u"config/ModelName.ini"));
     return path;
-}
-
-std::optional<std::string> ReadWholeFile(const std::string& path)
-{
-    std::FILE* file = std::fopen(path.c_str(), "rb");
-    if (file == nullptr)
-        return std::nullopt;
-    std::string text;
-    char chunk[4096];
-    std::size_t count;
-    while ((count = std::fread(chunk, 1, sizeof chunk, file)) > 0)
-        text.append(chunk, count);
-    const bool failed = std::ferror(file) != 0;
-    std::fclose(file);
-    if (failed)
-        return std::nullopt;
-    return text;
 }
 
 } // namespace

@@ -48,7 +48,8 @@ private:
     bool m_bOk = true;
 };
 
-// A field's text as UTF-8 with the characters that would break the XML escaped.
+// A field's text as UTF-8 with the characters that would break the XML escaped: '&' and '<'.
+// A '>' is plain text in an element's content, so it goes as it is.
 template <std::size_t N>
 std::string Value(const char16_t (&field)[N])
 {
@@ -62,9 +63,6 @@ std::string Value(const char16_t (&field)[N])
             break;
         case '<':
             escaped += "&lt;";
-            break;
-        case '>':
-            escaped += "&gt;";
             break;
         default:
             escaped += c;

@@ -103,13 +103,13 @@ const char* ElementText(const XMLElement* element)
 }
 
 // Converts the element's text into `field`, cut to the field. An element without text leaves
-// the field as it is. False (logged) when the text is not valid UTF-8.
-bool CopyElementText(const char16_t* operation, const XMLElement* element, const char16_t* name,
-    std::span<char16_t> field)
+// the field as it is. Bytes that are not valid UTF-8 become U+FFFD, as a desktop conversion
+// makes them, so one stray byte in a field nobody reads does not cost the whole reply.
+void CopyElementText(const XMLElement* element, std::span<char16_t> field)
 {
     const char* text = ElementText(element);
     if (!text)
-        return true;
+        return;
     // ASCII, by far the usual case, is widened as it is copied; anything else is decoded whole.
     const std::size_t capacity = field.size() - 1;
     std::size_t n = 0;
@@ -118,15 +118,9 @@ bool CopyElementText(const char16_t* operation, const XMLElement* element, const
             field[n] = static_cast<char16_t>(text[n]);
     if (text[n] == 0) {
         field[n < capacity ? n : capacity] = 0;
-        return true;
+        return;
     }
-    thread_local std::u16string converted;
-    if (!Utf8ToUtf16(text, converted)) {
-        LogError(u"%s: invalid UTF-8 in %s", operation, name);
-        return false;
-    }
-    CopyTextCut(field.data(), field.size(), converted);
-    return true;
+    CopyTextCut(field.data(), field.size(), Utf8ToUtf16Lossy(text));
 }
 
 // The element's text read as atoi reads it: leading blanks, an optional sign, then digits up to
@@ -156,23 +150,22 @@ std::int32_t ElementNumber(const XMLElement* element)
 template <typename Record>
 struct TextRule {
     std::string_view name;
-    const char16_t* wideName;
     std::span<char16_t> (*field)(Record&);
 };
 
 #define LANSEEKER_TEXT_RULE(Record, element, member) \
-    TextRule<Record> { element, u"" element, [](Record& r) { return std::span<char16_t>(r.member); } }
+    TextRule<Record> { element, [](Record& r) { return std::span<char16_t>(r.member); } }
 
-// Applies the rule matching the element named `name`, if any. False only for text that is not
-// valid UTF-8.
+// Applies the rule matching the element named `name`, if any.
 template <typename Record, std::size_t N>
-bool ApplyTextRules(const char16_t* operation, const TextRule<Record> (&rules)[N], const XMLElement* element,
-    std::string_view name, Record& record)
+void ApplyTextRules(const TextRule<Record> (&rules)[N], const XMLElement* element, std::string_view name,
+    Record& record)
 {
     for (const auto& rule : rules)
-        if (name == rule.name)
-            return CopyElementText(operation, element, rule.wideName, rule.field(record));
-    return true;
+        if (name == rule.name) {
+            CopyElementText(element, rule.field(record));
+            return;
+        }
 }
 
 const TextRule<DISCOVER_ACK_T> kDiscoverAckRules[] = {
@@ -217,15 +210,14 @@ int CMsgHandle::ParseDiscoverAckMsg(std::uint8_t* body, DISCOVER_ACK_T* out, int
     for (const XMLElement* e = root->FirstChildElement(); e; e = e->NextSiblingElement()) {
         const std::string_view name = Name(e);
         if (name == "Protocal"sv) {
-            if (!CopyElementText(kParseDiscoverAck, e, u"Protocal", out->szProtocal))
-                return -1;
+            CopyElementText(e, out->szProtocal);
         } else if (name == "Params"sv) {
             for (const XMLElement* p = e->FirstChildElement(); p; p = p->NextSiblingElement()) {
                 const std::string_view param = Name(p);
                 if (param == "MsgSeq"sv)
                     out->nMsgSeq = ElementNumber(p);
-                else if (!ApplyTextRules(kParseDiscoverAck, kDiscoverAckRules, p, param, *out))
-                    return -1;
+                else
+                    ApplyTextRules(kDiscoverAckRules, p, param, *out);
             }
         }
     }
@@ -245,15 +237,13 @@ int CMsgHandle::ParseReportConfigMsg(std::uint8_t* body, REPORT_CONFIG_MSG_T* ou
     for (const XMLElement* e = root->FirstChildElement(); e; e = e->NextSiblingElement()) {
         const std::string_view name = Name(e);
         if (name == "Protocal"sv) {
-            if (!CopyElementText(kParseReportConfig, e, u"Protocal", out->szProtocal))
-                return -1;
+            CopyElementText(e, out->szProtocal);
             LogDebug(u"pReportConfigMsg->szProtocal = %s", out->szProtocal);
         } else if (name == "Params"sv) {
             // Items fill consecutive slots; other elements between them are skipped.
             for (const XMLElement* p = e->FirstChildElement("Item"); p && slot < kMaxReportItems;
                  p = p->NextSiblingElement("Item"), ++slot) {
-                if (!CopyElementText(kParseReportConfig, p, u"Item", out->module.szItem[slot]))
-                    return -1;
+                CopyElementText(p, out->module.szItem[slot]);
                 LogDebug(u"pReportConfigMsg->module.szItem[%d]=%s", static_cast<int>(slot), out->module.szItem[slot]);
             }
         }
@@ -274,12 +264,10 @@ int CMsgHandle::ParseAckMsg(std::uint8_t* body, DEVICE_ACK_T* out, std::u16strin
     for (const XMLElement* e = root->FirstChildElement(); e; e = e->NextSiblingElement()) {
         const std::string_view name = Name(e);
         if (name == "Protocal"sv) {
-            if (!CopyElementText(kParseAck, e, u"Protocal", out->szProtocal))
-                return -1;
+            CopyElementText(e, out->szProtocal);
         } else if (name == "Params"sv) {
             for (const XMLElement* p = e->FirstChildElement(); p; p = p->NextSiblingElement())
-                if (!ApplyTextRules(kParseAck, kAckRules, p, Name(p), *out))
-                    return -1;
+                ApplyTextRules(kAckRules, p, Name(p), *out);
         }
     }
     return 0;
@@ -299,8 +287,8 @@ int CMsgHandle::ParseAuthenticateAck(std::uint8_t* body, COMMON_ACK_T* out, std:
             const std::string_view param = Name(p);
             if (param == "Result"sv)
                 out->nResult = ElementNumber(p);
-            else if (!ApplyTextRules(kParseAuthenticateAck, kAuthenticateAckRules, p, param, *out))
-                return -1;
+            else
+                ApplyTextRules(kAuthenticateAckRules, p, param, *out);
         }
     }
     return 0;

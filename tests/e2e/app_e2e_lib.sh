@@ -1,5 +1,6 @@
 # Helpers for running the lanseeker window inside a private namespace on a private X display:
-# start the display, find windows by size, click at window-relative points, photograph.
+# start the display, find windows by size, click at window-relative points, photograph, compare
+# parts of a window and look at the stacking order.
 # Source after netns_lib.sh; everything runs inside $NS_DRV.
 
 # Starts Xvfb inside the namespace and sets APP_DISPLAY (":N").
@@ -52,4 +53,53 @@ app_click() {
 # Saves the whole screen to $1.
 app_screenshot() {
     app_x import -window root "$1"
+}
+
+# Waits up to $3 seconds until no visible window of W x H is left.
+app_wait_window_gone() {
+    local i
+    for ((i = 0; i < $3 * 10; i++)); do
+        app_window_of_size "$1" "$2" >/dev/null || return 0
+        sleep 0.1
+    done
+    return 1
+}
+
+# A digest of the pixels of window $1 in the rectangle at ($2, $3) of $4 x $5.
+app_region_digest() {
+    app_x import -window "$1" -crop "$4x$5+$2+$3" +repage rgb:- 2>/dev/null | md5sum | cut -d' ' -f1
+}
+
+# Waits up to $8 seconds until the rectangle ($2, $3, $4 x $5) of window $1 shows ($6 "is") or
+# no longer shows ($6 "not") the pixels of digest $7.
+app_wait_region() {
+    local now i
+    for ((i = 0; i < $8 * 10; i++)); do
+        now=$(app_region_digest "$1" "$2" "$3" "$4" "$5")
+        case $6 in
+        is) [ "$now" = "$7" ] && return 0 ;;
+        not) [ "$now" != "$7" ] && return 0 ;;
+        esac
+        sleep 0.1
+    done
+    return 1
+}
+
+# The display's top-level windows, top-most first, as decimal ids (without a window manager they
+# are the root window's children).
+app_stacking_order() {
+    local id
+    for id in $(app_x xwininfo -root -children | sed -n 's/^ *\(0x[0-9a-fA-F]*\) .*/\1/p'); do
+        printf '%d\n' "$id"
+    done
+}
+
+# True when window $1 lies above window $2.
+app_is_above() {
+    local id
+    for id in $(app_stacking_order); do
+        [ "$id" = "$1" ] && return 0
+        [ "$id" = "$2" ] && return 1
+    done
+    return 1
 }

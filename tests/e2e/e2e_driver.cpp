@@ -1,9 +1,11 @@
 // End-to-end driver: runs the real capture transport, control core and message handling against
 // the device simulator in the neighbouring network namespace and checks every exchange.
+#include "e2e_checks.h"
+
 #include "core/comm_control.h"
 #include "core/control.h"
+#include "core/device_operations.h"
 #include "base/log.h"
-#include "core/model_name.h"
 #include "base/wide_text.h"
 #include "protocol/msg_handle.h"
 #include "tests/support/device_table_size.h"
@@ -21,6 +23,7 @@
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
+#include <map>
 #include <mutex>
 #include <string>
 #include <string_view>
@@ -29,9 +32,9 @@
 
 namespace {
 
-using namespace std::chrono_literals;
-
 int g_failures = 0;
+
+} // namespace
 
 void Check(bool ok, const std::string& what)
 {
@@ -40,6 +43,10 @@ void Check(bool ok, const std::string& what)
     if (!ok)
         ++g_failures;
 }
+
+namespace {
+
+using namespace std::chrono_literals;
 
 // Collects the log datagrams the engine sends to 127.0.0.1:106 in this namespace.
 class LogCollector {
@@ -227,15 +234,25 @@ std::string UpdateConfig(const SimDevice& device, const std::vector<std::string>
     return "";
 }
 
-void RemoteControl(const SimDevice& device, const char16_t* command)
+void RemoteControl(const SimDevice& device, std::u16string_view command)
 {
-    REMOTE_CONTROL_MSG_T request{};
-    CopyTextIfFits(request.szProtocal, u"2.0");
-    CopyTextIfFits(request.szType, command);
-    MAC_PACKET_T packet{};
-    CMsgHandle::BuildRemoteControlMsg(&packet, &request, U16(device.macText), ModeFor(device));
-    Address(packet, device);
-    CMacProtoControl::GetInstance()->SendToAll(&packet);
+    SendRemoteControl({U16(device.macText), U16(device.ip)}, command);
+}
+
+// What config/ModelName.ini beside the program names the firmware versions of the scenario's
+// devices that report no model; written out so that the lookup is checked, not used as its own
+// expectation.
+const std::map<std::string, std::string> kModelNamesByFirmware = {
+    {"113.30.10.114", "Aster IP-Intercom 7"},
+};
+
+std::u16string ExpectedModel(const SimDevice& device)
+{
+    if (!device.model.empty())
+        return U16(device.model);
+    const auto found = kModelNamesByFirmware.find(device.firmware);
+    return found == kModelNamesByFirmware.end() ? u"(no expected model for firmware " + U16(device.firmware) + u")"
+                                                : U16(found->second);
 }
 
 void CheckDeviceTable(const std::vector<SimDevice>& devices)
@@ -250,7 +267,9 @@ void CheckDeviceTable(const std::vector<SimDevice>& devices)
             Check(false, device.macText + " listed");
             continue;
         }
-        const std::u16string model = device.model.empty() ? GetModelName(U16(device.firmware)) : U16(device.model);
+        const std::u16string model = ExpectedModel(device);
+        if (FieldView(item->szModel) != model)
+            std::printf("  %s model: got '%s'\n", device.macText.c_str(), Utf16ToUtf8(FieldView(item->szModel)).c_str());
         Check(FieldView(item->szIP) == U16(device.ip) && FieldView(item->szModel) == model
                 && FieldView(item->szDeviceID) == U16(device.deviceId) && FieldView(item->szFirmware) == U16(device.firmware),
             device.macText + " listed with IP, model '" + Utf16ToUtf8(model) + "', device ID and firmware");
@@ -302,7 +321,7 @@ void CheckConfigurationFlows(const std::vector<SimDevice>& devices)
         Check(UpdateConfig(*device, text) == "OK", name + ": UpdateConfig acknowledged with OK");
         Check(RequestConfig(*device, report) && ReportMatches(*device, report, updated), name + ": update applied");
 
-        RemoteControl(*device, u"ResetToFactory");
+        RemoteControl(*device, kRemoteResetToFactory);
         std::this_thread::sleep_for(300ms);
         Check(RequestConfig(*device, report) && ReportMatches(*device, report, device->defaults),
             name + ": ResetToFactory restored the defaults");
@@ -324,7 +343,7 @@ void CheckConfigurationFlows(const std::vector<SimDevice>& devices)
     }
 
     const SimDevice& rebooted = devices.front();
-    RemoteControl(rebooted, u"Reboot");
+    RemoteControl(rebooted, kRemoteReboot);
     Check(g_log.WaitFor(u"Device BootUp OK!", std::chrono::milliseconds(rebooted.rebootDelayMs + 3000)),
         rebooted.macText + ": reboot reached the device and its boot-up notice came back");
 }
@@ -388,15 +407,17 @@ int main(int argc, char** argv)
         return CheckPrivateNetworkNamespace("e2e_driver") ? RunWithoutAdapters() : 2;
     if (argc == 2 && std::string_view(argv[1]) == "--adapters")
         return CheckPrivateNetworkNamespace("e2e_driver") ? ListUsedAdapters() : 2;
-    if (argc < 3) {
-        std::fprintf(stderr, "usage: e2e_driver SCENARIO INJECT-COMMAND | e2e_driver --no-adapter | e2e_driver --adapters\n");
+    const bool operations = argc == 4 && std::string_view(argv[1]) == "--operations";
+    if (argc < 3 || (argc == 4 && !operations)) {
+        std::fprintf(stderr, "usage: e2e_driver SCENARIO INJECT-COMMAND | e2e_driver --operations SCENARIO RECORD-FILE"
+                             " | e2e_driver --no-adapter | e2e_driver --adapters\n");
         return 2;
     }
     if (!CheckPrivateNetworkNamespace("e2e_driver"))
         return 2;
     std::vector<SimDevice> devices;
     std::string error;
-    if (!LoadScenario(argv[1], -1, devices, error) || devices.empty()) {
+    if (!LoadScenario(argv[operations ? 2 : 1], -1, devices, error) || devices.empty()) {
         std::fprintf(stderr, "e2e_driver: %s\n", error.c_str());
         return 2;
     }
@@ -410,9 +431,14 @@ int main(int argc, char** argv)
 
     SendDiscover(kModePlainIv);
     SendDiscover(kModeWithIv);
-    CheckDeviceTable(devices);
-    CheckConfigurationFlows(devices);
-    CheckJunkIsDropped(argv[2], devices);
+    if (operations) {
+        Check(WaitForDevices(devices.size(), 5s), "all " + std::to_string(devices.size()) + " devices discovered");
+        CheckDeviceOperations(devices, argv[3]);
+    } else {
+        CheckDeviceTable(devices);
+        CheckConfigurationFlows(devices);
+        CheckJunkIsDropped(argv[2], devices);
+    }
 
     std::printf("%s: %d failed checks\n", g_failures ? "FAILED" : "PASSED", g_failures);
     std::fflush(stdout);

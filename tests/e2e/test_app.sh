@@ -1,8 +1,9 @@
 #!/usr/bin/env bash
 # End-to-end: the real lanseeker window on a private X display, in a private network namespace,
 # against simulated devices in another: discovery fills the list, a click on a row opens the
-# settings panel with the device's configuration, a silent device gives the failure message,
-# the About dialog opens, and a second start hands over to the running copy.
+# settings panel with the device's configuration, Refresh empties the search, the list, the panel
+# and the device table and discovers again, a silent device gives the failure message, the About
+# dialog opens, and a second start brings the running copy's window to the front.
 set -euo pipefail
 build=${1:?usage: test_app.sh BUILD-DIR}
 here=$(cd "$(dirname "$0")" && pwd)
@@ -13,27 +14,20 @@ source "$here/netns_lib.sh"
 # shellcheck source=app_e2e_lib.sh
 source "$here/app_e2e_lib.sh"
 
-[ "$(id -u)" = 0 ] || { echo "test_app: needs root for network namespaces"; exit 1; }
-for tool in Xvfb xdotool import; do
+netns_require test_app
+for tool in Xvfb xdotool import xwininfo xmessage; do
     command -v "$tool" >/dev/null || { echo "test_app: $tool is missing (scripts/deps installs it)"; exit 1; }
 done
 work=$(mktemp -d)
-trap 'netns_cleanup; rm -rf "$work"' EXIT
-# A signal ends the script through its exit trap, so nothing is left behind.
-trap 'exit 130' INT TERM HUP
+netns_on_exit 'rm -rf "$work"'
 mkdir -p "$shots"
 mkdir -m 700 "$work/run" "$work/tmp"
 netns_setup
 
-fail() {
-    echo "FAIL: $*"
-    echo "--- log"; cat "$work/log.txt" || true
-    echo "--- lanseeker"; cat "$work/app.log" || true
-    echo "--- simulator"; cat "$work/devsim.log" || true
-    exit 1
-}
+NETNS_FAIL_FILES=("$work/log.txt" "$work/app.log" "$work/devsim.log" "$work/quitter.log")
 
-# Four devices: both envelope modes, one without a model (named from config/ModelName.ini), one on DHCP.
+# Four devices: both envelope modes, one without a model (named from config/ModelName.ini), one on
+# DHCP. The fourth runs in a simulator of its own, so that it can fall silent alone.
 cat >"$work/devices.ini" <<'INI'
 [device.1]
 mac = 02:5E:00:00:0A:01
@@ -56,7 +50,8 @@ model = Cobalt Gate Reader
 firmware = 130.1.0.2
 envelope = plain
 lan_type = 0
-
+INI
+cat >"$work/quitter.ini" <<'INI'
 [device.4]
 mac = 02:5E:00:00:0A:04
 ip = 198.18.1.4
@@ -69,10 +64,14 @@ macs=(025E00000A01 025E00000A02 025E00000A03 025E00000A04)
 netns_background ip netns exec "$NS_SIM" "$bin/lanseeker-devsim" --interface "$VETH_SIM" --scenario "$work/devices.ini" \
     >"$work/devsim.log" 2>&1
 devsim_pid=${NETNS_PIDS[-1]}
-netns_wait_for_text "devices on" 10 "$work/devsim.log" || fail "simulator did not start"
+netns_background ip netns exec "$NS_SIM" "$bin/lanseeker-devsim" --interface "$VETH_SIM" --scenario "$work/quitter.ini" \
+    >"$work/quitter.log" 2>&1
+quitter_pid=${NETNS_PIDS[-1]}
+netns_wait_for_text "devices on" 10 "$work/devsim.log" || netns_fail "simulator did not start"
+netns_wait_for_text "devices on" 10 "$work/quitter.log" || netns_fail "second simulator did not start"
 # The test's own log receiver, where the program sends its diagnostics (127.0.0.1:106 of its namespace).
 netns_background ip netns exec "$NS_DRV" "$bin/lanseeker-logview" >"$work/log.txt" 2>&1
-app_start_display "$work/display" || fail "no display"
+app_start_display "$work/display" || netns_fail "no display"
 
 run_lanseeker() {
     app_x XDG_RUNTIME_DIR="$work/run" TMPDIR="$work/tmp" QT_QPA_PLATFORM=xcb "$bin/lanseeker" "$@"
@@ -80,37 +79,88 @@ run_lanseeker() {
 netns_background run_lanseeker >"$work/app.log" 2>&1
 app_pid=${NETNS_PIDS[-1]}
 
-netns_wait_for_text "Init successs." 15 "$work/log.txt" || fail "no 'Init successs.' in the log"
+netns_wait_for_text "Init successs." 15 "$work/log.txt" || netns_fail "no 'Init successs.' in the log"
 for mac in "${macs[@]}"; do
     netns_wait_for_text "CLanSeekerDlg::UpdateDeviceList:New device MAC is $mac." 20 "$work/log.txt" \
-        || fail "device $mac never listed"
+        || netns_fail "device $mac never listed"
 done
 new_lines=$(grep -c "New device MAC is" "$work/log.txt" || true)
-[ "$new_lines" -eq "${#macs[@]}" ] || fail "expected ${#macs[@]} new-device lines, saw $new_lines"
+[ "$new_lines" -eq "${#macs[@]}" ] || netns_fail "expected ${#macs[@]} new-device lines, saw $new_lines"
 echo "ok: 'Init successs.' and one new-device line for each of ${#macs[@]} devices"
 
-main=$(app_wait_window 1122 746 10) || fail "main window not found"
+main=$(app_wait_window 1122 746 10) || netns_fail "main window not found"
 sleep 1.5 # one more list tick rewrites the rows as stored and repaints
 app_screenshot "$shots/app_main_list.png"
+
+# The right edge where the side tab shows while the panel is hidden and the panel covers it when
+# shown: its pixels tell whether the panel is on screen.
+edge=(1106 360 14 100)
+panel_hidden=$(app_region_digest "$main" "${edge[@]}")
+new_lines() { grep -c "New device MAC is $1" "$work/log.txt" || true; }
+
+# A click on the first row asks that device for its configuration; the panel shows it.
+app_click "$main" 200 200
+netns_wait_for_text "ShowdateDevices: DHCP=[02],IP=198.18.1." 5 "$work/log.txt" || netns_fail "panel not filled from a report"
+app_wait_region "$main" "${edge[@]}" not "$panel_hidden" 3 || netns_fail "the settings panel did not show"
+app_screenshot "$shots/app_settings_panel.png"
+echo "ok: row click filled the settings panel: $(grep -o 'DHCP=[02],IP=198.18.1.[0-9]*' "$work/log.txt" | head -n1)"
+
+# Refresh. Before it: a search that leaves one device in the list, that device's panel open,
+# and one device fallen silent.
+app_click "$main" 150 106
+app_x xdotool type --delay 20 "0a02"
+app_x xdotool key Return
+netns_wait_for_count "New device MAC is 025E00000A02" 2 5 "$work/log.txt" || netns_fail "search did not list 025E00000A02 again"
+sleep 1.2 # one more list tick: the filter keeps the others out
+for mac in 025E00000A01 025E00000A03 025E00000A04; do
+    [ "$(new_lines "$mac")" -eq 1 ] || netns_fail "search for 0a02 listed $mac"
+done
+panels=$(grep -c "ShowdateDevices: DHCP=[02],IP=198.18.1.2," "$work/log.txt" || true)
+app_click "$main" 200 200
+netns_wait_for_count "ShowdateDevices: DHCP=[02],IP=198.18.1.2," $((panels + 1)) 5 "$work/log.txt" \
+    || netns_fail "panel of the searched device not filled"
+app_wait_region "$main" "${edge[@]}" not "$panel_hidden" 3 || netns_fail "the settings panel did not show for the searched device"
+kill "$quitter_pid"
+wait "$quitter_pid" 2>/dev/null || true
+# Right after a timer Discover, so that the next one of the timer is five seconds away.
+discovers=$(grep -c "request Discover from" "$work/devsim.log" || true)
+netns_wait_for_count "request Discover from" $((discovers + 1)) 6 "$work/devsim.log" || netns_fail "no Discover every five seconds"
+answering=(025E00000A01 025E00000A02 025E00000A03)
+# Waits for one more "New device" line of every answering device than now; $1 says what failed.
+expect_listed_anew() {
+    local mac
+    local -A before=()
+    for mac in "${answering[@]}"; do
+        before[$mac]=$(new_lines "$mac")
+    done
+    "${@:2}"
+    for mac in "${answering[@]}"; do
+        netns_wait_for_count "New device MAC is $mac" $((before[$mac] + 1)) 3 "$work/log.txt" || netns_fail "$mac: $1"
+    done
+}
+click_refresh() {
+    # The open panel covers all but the left end of the button.
+    app_click "$main" 679 105
+    netns_wait_for_count "request Discover from" $((discovers + 2)) 3 "$work/devsim.log" || netns_fail "Refresh sent no Discover"
+}
+expect_listed_anew "not listed anew after Refresh (list or search not emptied, or no Discover)" click_refresh
+app_wait_region "$main" "${edge[@]}" is "$panel_hidden" 2 || netns_fail "Refresh left the settings panel open"
+sleep 1.2 # one more list tick
+[ "$(new_lines 025E00000A04)" -eq 1 ] || netns_fail "the silent 025E00000A04 came back after Refresh (device table not emptied)"
+# Search now finds an empty edit: the whole list comes back.
+expect_listed_anew "not listed by a Search after Refresh (search edit not emptied)" app_x xdotool key Return
+echo "ok: Refresh emptied the search, the list, the panel and the device table and discovered again"
 
 # Waits up to $3 seconds for a dialog of $1 x $2, photographs the screen into $4, clicks its OK
 # button at ($5, $6) and checks that it closed; $7 names the dialog in failures.
 photograph_and_close() {
     local dialog
-    dialog=$(app_wait_window "$1" "$2" "$3") || fail "$7 did not open"
+    dialog=$(app_wait_window "$1" "$2" "$3") || netns_fail "$7 did not open"
     sleep 0.3
     app_screenshot "$4"
     app_click "$dialog" "$5" "$6"
-    sleep 0.5
-    ! app_window_of_size "$1" "$2" >/dev/null || fail "$7 did not close on OK"
+    app_wait_window_gone "$1" "$2" 3 || netns_fail "$7 did not close on OK"
 }
-
-# A click on the first row asks that device for its configuration; the panel shows it.
-app_click "$main" 200 200
-netns_wait_for_text "ShowdateDevices: DHCP=[02],IP=198.18.1." 5 "$work/log.txt" || fail "panel not filled from a report"
-sleep 0.5
-app_screenshot "$shots/app_settings_panel.png"
-echo "ok: row click filled the settings panel: $(grep -o 'DHCP=[02],IP=198.18.1.[0-9]*' "$work/log.txt" | head -n1)"
 
 # A device that does not answer: the request times out after about two seconds.
 kill "$devsim_pid"
@@ -124,17 +174,32 @@ app_click "$main" 988 19
 photograph_and_close 609 294 5 "$shots/app_about.png" 284 226 "the About dialog"
 echo "ok: About dialog opened and closed"
 
-# A second start hands over to the running copy and ends with 0.
-app_x xdotool windowminimize "$main" 2>/dev/null || true
+# A second start hands over to the running copy, which comes to the front, and ends with 0. There
+# is no window manager here (nothing to minimise to, and the X server ignores a focus request that
+# is older than the last focus change), so the running copy's window is covered by another
+# window and has to come above it.
+netns_background app_x xmessage -name e2excover -geometry 1280x900+0+0 "covering window" >/dev/null 2>&1
+cover=""
+for ((i = 0; i < 50; i++)); do
+    cover=$(app_x xdotool search --onlyvisible --name '^e2excover$' 2>/dev/null | head -n1) && [ -n "$cover" ] && break
+    sleep 0.1
+done
+[ -n "$cover" ] || netns_fail "the covering window did not open"
+app_is_above "$cover" "$main" || netns_fail "the covering window is not above the main window"
 second_rc=0
-timeout 10 bash -c "$(declare -f app_x run_lanseeker); APP_DISPLAY=$APP_DISPLAY NS_DRV=$NS_DRV work=$work bin=$bin run_lanseeker" \
+netns_foreground timeout 10 bash -c "$(declare -f app_x run_lanseeker); APP_DISPLAY=$APP_DISPLAY NS_DRV=$NS_DRV work=$work bin=$bin run_lanseeker" \
     >"$work/second.log" 2>&1 || second_rc=$?
-[ "$second_rc" -eq 0 ] || fail "second start ended with $second_rc: $(cat "$work/second.log")"
-kill -0 "$app_pid" 2>/dev/null || fail "the first copy is gone"
+[ "$second_rc" -eq 0 ] || netns_fail "second start ended with $second_rc: $(cat "$work/second.log")"
+kill -0 "$app_pid" 2>/dev/null || netns_fail "the first copy is gone"
+for ((i = 0; i < 30; i++)); do
+    app_is_above "$main" "$cover" && break
+    sleep 0.1
+done
+app_is_above "$main" "$cover" || netns_fail "the running copy's window did not come above the covering window"
 windows=0
 for id in $(app_x xdotool search --onlyvisible --name '.*' 2>/dev/null); do
     [ "$(app_x xdotool getwindowgeometry "$id" | sed -n 's/.*Geometry: //p')" = 1122x746 ] && windows=$((windows + 1))
 done
-[ "$windows" -eq 1 ] || fail "expected one visible main window after the second start, saw $windows"
-echo "ok: second start exited 0 and one copy runs"
+[ "$windows" -eq 1 ] || netns_fail "expected one visible main window after the second start, saw $windows"
+echo "ok: second start exited 0, one copy runs, and its window came to the front"
 echo "screenshots in $shots"

@@ -9,22 +9,25 @@ scenario=$here/../data/transport/e2e_devices.ini
 # shellcheck source=netns_lib.sh
 source "$here/netns_lib.sh"
 
-[ "$(id -u)" = 0 ] || { echo "test_devices: needs root for network namespaces"; exit 1; }
+netns_require test_devices
 work=$(mktemp -d)
-trap 'netns_cleanup; rm -rf "$work"' EXIT
+netns_on_exit 'rm -rf "$work"'
 netns_setup
 
 netns_background ip netns exec "$NS_DRV" tcpdump -i "$VETH_DRV" -U -s 0 -w "$work/wire.pcap" 2>"$work/tcpdump.log"
+tcpdump_pid=${NETNS_PIDS[-1]}
 netns_wait_for_text "listening on" 10 "$work/tcpdump.log" || { cat "$work/tcpdump.log"; exit 1; }
 netns_background ip netns exec "$NS_SIM" "$bin/lanseeker-devsim" --interface "$VETH_SIM" --scenario "$scenario" \
     >"$work/devsim.log" 2>&1
+devsim_pid=${NETNS_PIDS[-1]}
 netns_wait_for_text "devices on" 10 "$work/devsim.log" || { cat "$work/devsim.log"; exit 1; }
 
 status=0
-ip netns exec "$NS_DRV" "$bin/e2e_driver" "$scenario" \
+netns_foreground ip netns exec "$NS_DRV" "$bin/e2e_driver" "$scenario" \
     "ip netns exec $NS_SIM $bin/frame_injector $VETH_SIM" || status=$?
 sleep 0.5
-netns_cleanup
+netns_stop "$tcpdump_pid"
+netns_stop "$devsim_pid"
 echo "--- simulator"
 cat "$work/devsim.log"
 

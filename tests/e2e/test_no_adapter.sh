@@ -4,13 +4,15 @@
 # ends the process with exit code 0.
 set -euo pipefail
 build=${1:?usage: test_no_adapter.sh BUILD-DIR}
-[ "$(id -u)" = 0 ] || { echo "test_no_adapter: needs root for network namespaces"; exit 1; }
+here=$(cd "$(dirname "$0")" && pwd)
+# shellcheck source=netns_lib.sh
+source "$here/netns_lib.sh"
 
-ns="lsnone-$(printf '%x%x' "$$" "$RANDOM")"
+netns_require test_no_adapter
 work=$(mktemp -d)
-trap 'ip netns del "$ns" 2>/dev/null || true; rm -rf "$work"' EXIT
-ip netns add "$ns"
-ip -n "$ns" link set lo up
+netns_on_exit 'rm -rf "$work"'
+ns="lsnone-$(netns_tag)"
+netns_add "$ns"
 ip -n "$ns" link add noaddr0 type veth peer name noaddr1
 ip -n "$ns" link set noaddr0 up
 ip -n "$ns" link set noaddr1 up
@@ -27,7 +29,7 @@ STUB
 chmod +x "$work/bin/Tools-Install/grant-capture.sh"
 
 status=0
-ip netns exec "$ns" "$work/bin/e2e_driver" --no-adapter >"$work/out.txt" 2>&1 || status=$?
+netns_foreground ip netns exec "$ns" "$work/bin/e2e_driver" --no-adapter >"$work/out.txt" 2>&1 || status=$?
 cat "$work/out.txt"
 fail=0
 [ "$status" -eq 0 ] || { echo "FAILED: exit code $status, expected 0"; fail=1; }

@@ -264,7 +264,7 @@ TEST(Builders, ValuesAreEscapedAndReadBack)
         kDeviceMac);
     ASSERT_EQ(built.result, 0);
     EXPECT_NE(built.text.find("\t<Protocal>2.0&amp;</Protocal>\r\n"), std::string::npos);
-    EXPECT_NE(built.text.find("\t\t<Item>Name=a&lt;b&gt;&amp;c</Item>\r\n\t\t<Item>Plain=&amp;amp;</Item>\r\n"),
+    EXPECT_NE(built.text.find("\t\t<Item>Name=a&lt;b>&amp;c</Item>\r\n\t\t<Item>Plain=&amp;amp;</Item>\r\n"),
         std::string::npos);
 
     // The parser reads the same items back.

@@ -1,5 +1,5 @@
 // Reply parsers: fixtures in both envelope forms, the version rules, the records they fill, the
-// log lines of malformed replies, and cut or rejected texts.
+// log lines of malformed replies, cut texts and invalid UTF-8.
 #include "protocol/msg_handle.h"
 #include "protocol_test_support.h"
 
@@ -263,7 +263,7 @@ TEST_F(Parsers, DocumentShapes)
     EXPECT_TRUE(m_log.Take().empty());
 }
 
-TEST_F(Parsers, TextsAreCutOrRejected)
+TEST_F(Parsers, TextsAreCutAndConverted)
 {
     // Longer than the field: cut, zero-terminated within it.
     const std::string name(100, 'n');
@@ -276,19 +276,44 @@ TEST_F(Parsers, TextsAreCutOrRejected)
     ASSERT_EQ(ParseAck(ToBytes(Wrap("<Info>Caf\xC3\xA9 \xE2\x9C\x93</Info>")), *m_ack, 1), 0);
     EXPECT_EQ(FieldView(m_ack->szInfo), u"Caf\u00E9 \u2713");
     EXPECT_TRUE(m_log.Take().empty());
+}
 
-    // Text that is not valid UTF-8 rejects the reply.
-    EXPECT_EQ(ParseDiscover(ToBytes(Wrap("<IP>1.2.\xFF.4</IP>")), *m_discover, 1), -1);
-    EXPECT_EQ(ParseReport(ToBytes(Wrap("<Item>\xC0\xAF</Item>")), *m_report, 0), -1);
-    EXPECT_EQ(ParseAuth(Envelope(Wrap("<UUID>\xED\xA0\x80</UUID>"), kDeviceMac, false), *m_auth), -1);
-    std::vector<LogCapture::Line> lines;
+TEST_F(Parsers, InvalidUtf8BecomesReplacementCharacters)
+{
+    // Every byte that does not belong to a valid sequence becomes one U+FFFD; the reply still
+    // parses and the fields around the bad one keep their values.
+    struct Case {
+        const char* name;
+        std::string bytes;
+        std::u16string text;
+    };
+    const Case cases[] = {
+        {"never valid", "1.2.\xFF.4", u"1.2.\uFFFD.4"},
+        {"lone continuation", "a\x80z", u"a\uFFFDz"},
+        {"overlong slash", "\xC0\xAF", u"\uFFFD\uFFFD"},
+        {"surrogate", "\xED\xA0\x80", u"\uFFFD\uFFFD\uFFFD"},
+        {"truncated at the end", "ok\xE2\x82", u"ok\uFFFD\uFFFD"},
+        {"truncated before ASCII", "\xC3z", u"\uFFFDz"},
+        {"beyond U+10FFFF", "\xF4\x90\x80\x80", u"\uFFFD\uFFFD\uFFFD\uFFFD"},
+        {"valid after invalid", "\xFF\xC3\xA9", u"\uFFFD\u00E9"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        ASSERT_EQ(ParseDiscover(ToBytes(Wrap("<IP>" + c.bytes + "</IP><MAC>001A2BC3D4FF</MAC>")), *m_discover, 1), 0);
+        EXPECT_EQ(FieldView(m_discover->szIP), c.text);
+        EXPECT_EQ(FieldView(m_discover->szMAC), u"001A2BC3D4FF");
+        ASSERT_EQ(ParseReport(ToBytes(Wrap("<Item>" + c.bytes + "</Item><Item>B=2</Item>")), *m_report, 0), 0);
+        EXPECT_EQ(FieldView(m_report->module.szItem[0]), c.text);
+        EXPECT_EQ(FieldView(m_report->module.szItem[1]), u"B=2");
+        ASSERT_EQ(ParseAck(ToBytes(Wrap("<Result>OK</Result><Info>" + c.bytes + "</Info>")), *m_ack, 1), 0);
+        EXPECT_EQ(FieldView(m_ack->szResult), u"OK");
+        EXPECT_EQ(FieldView(m_ack->szInfo), c.text);
+        ASSERT_EQ(ParseAuth(Envelope(Wrap("<Result>0</Result><UUID>" + c.bytes + "</UUID>"), kDeviceMac, false), *m_auth),
+            0);
+        EXPECT_EQ(FieldView(m_auth->szUUID), c.text);
+    }
     for (const auto& line : m_log.Take())
-        if (line.level == kError)
-            lines.push_back(line);
-    ASSERT_EQ(lines.size(), 3u);
-    EXPECT_EQ(lines[0], (LogCapture::Line{kError, u"CMsgHandle::ParseDiscoverAckMsg: invalid UTF-8 in IP"}));
-    EXPECT_EQ(lines[1], (LogCapture::Line{kError, u"CMsgHandle::ParseReportConfigMsg: invalid UTF-8 in Item"}));
-    EXPECT_EQ(lines[2], (LogCapture::Line{kError, u"CMsgHandle::ParseAuthenticateAck: invalid UTF-8 in UUID"}));
+        EXPECT_NE(line.level, kError) << Utf16ToUtf8(line.text);
 }
 
 TEST_F(Parsers, OnlyTheBodyLengthIsRead)

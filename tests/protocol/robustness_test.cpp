@@ -1,5 +1,5 @@
-// Randomized robustness: random bytes, truncated and mutated replies through every parser and
-// the cipher, with a fixed seed and a bounded number of rounds. Each body sits in a buffer of
+// Randomized robustness: random bytes, truncated and mutated replies and stray non-UTF-8 bytes
+// through every parser and the cipher, with a fixed seed and a bounded number of rounds. Each body sits in a buffer of
 // exactly its length plus the one zero byte receivers provide, so sanitizer builds catch any
 // read beyond it.
 #include "protocol/msg_handle.h"
@@ -163,6 +163,39 @@ TEST(Robustness, MutatedTextsBehindAValidEnvelope)
         ParseEverywhere(Envelope(reinterpret_cast<const char*>(text.data()), kAnyDeviceKey, m.Below(2) != 0), 2, u"");
         if (HasFatalFailure())
             return;
+    }
+}
+
+TEST(Robustness, StrayBytesInTextsNeverCostTheReply)
+{
+    // Bytes from 0x80 on, in any mix, inside element texts: every fixture still parses, and its
+    // texts come out as well-formed UTF-16 (no lone surrogate from a broken sequence).
+    const char* texts[] = {"discover_ack.xml", "report_config.xml", "ack.xml"};
+    Mutator m(0x5EED0004);
+    for (const char* name : texts) {
+        const Bytes plain = ReadFixture(name);
+        for (int i = 0; i < kRounds / 10; ++i) {
+            Bytes text = plain;
+            for (std::size_t edit = 0; edit < 1 + m.Below(6); ++edit) {
+                const std::size_t at = 1 + m.Below(text.size() - 1);
+                const std::string current = ToString(text);
+                const std::size_t open = current.rfind('>', at - 1);
+                const std::size_t close = current.find('<', at);
+                if (open == std::string::npos || close == std::string::npos || current.rfind('<', at) > open)
+                    continue; // not inside an element's text
+                text[at] = static_cast<std::uint8_t>(0x80 + m.Below(0x80));
+            }
+            auto discover = std::make_unique<DISCOVER_ACK_T>();
+            auto report = std::make_unique<REPORT_CONFIG_MSG_T>();
+            auto ack = std::make_unique<DEVICE_ACK_T>();
+            Body forDiscover(text), forReport(text), forAck(text);
+            ASSERT_EQ(CMsgHandle::ParseDiscoverAckMsg(forDiscover.Data(), discover.get(), forDiscover.Length(), 1), 0);
+            ASSERT_EQ(CMsgHandle::ParseReportConfigMsg(forReport.Data(), report.get(), u"001A2BC3D4FF", forReport.Length(), 0), 0);
+            ASSERT_EQ(CMsgHandle::ParseAckMsg(forAck.Data(), ack.get(), u"", forAck.Length(), 1), 0);
+            for (const std::u16string_view field : {FieldView(discover->szDeviceName), FieldView(discover->szModel),
+                     FieldView(report->module.szItem[0]), FieldView(ack->szInfo), FieldView(ack->szResult)})
+                ASSERT_EQ(Utf8ToUtf16Lossy(Utf16ToUtf8(field)), field) << name;
+        }
     }
 }
 

@@ -78,7 +78,9 @@ bool DecodeRequest(const std::uint8_t* payload, std::size_t length, std::u16stri
         error = "body does not decrypt";
         return false;
     }
-    tinyxml2::XMLDocument document;
+    // Texts are taken as they are on the wire: a device does not turn "&amp;" back into "&", and
+    // a record of what arrived must show what the sender escaped and what it did not.
+    tinyxml2::XMLDocument document(false);
     if (document.Parse(reinterpret_cast<const char*>(body.data())) != tinyxml2::XML_SUCCESS) {
         error = "body is not XML (wrong key?)";
         return false;

@@ -19,7 +19,7 @@ struct SimRequest {
 };
 
 // Reads header and body of a request payload; a body of version 2 or more is decrypted with
-// `keyString` first. False with the reason in `error`.
+// `keyString` first. Element texts are kept raw, entities and all. False with the reason in `error`.
 bool DecodeRequest(const std::uint8_t* payload, std::size_t length, std::u16string_view keyString, SimRequest& out,
     std::string& error);
 // Only the message id, or 0 for a payload without the header magic.

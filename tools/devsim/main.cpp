@@ -4,6 +4,7 @@
 #include "protocol/cipher.h"
 #include "protocol/msg_header.h"
 #include "tools/devsim/netns_guard.h"
+#include "tools/devsim/request_record.h"
 #include "tools/devsim/scenario.h"
 #include "tools/devsim/sim_device.h"
 #include "transport/frame_builder.h"
@@ -36,6 +37,7 @@ void OnStopSignal(int)
 struct Options {
     std::string interfaceName;
     std::string scenario;
+    std::string record;
     int count = -1;
     bool quiet = false;
 };
@@ -43,10 +45,11 @@ struct Options {
 void PrintUsage()
 {
     std::fprintf(stderr,
-        "usage: lanseeker-devsim --interface IF [--scenario FILE] [--count N] [--quiet]\n"
+        "usage: lanseeker-devsim --interface IF [--scenario FILE] [--count N] [--record FILE] [--quiet]\n"
         "  --interface IF   capture requests and send replies on IF (inside a private network namespace)\n"
         "  --scenario FILE  the devices, see the README\n"
         "  --count N        number of generated devices (replaces [generate] count)\n"
+        "  --record FILE    write one JSON line per received request to FILE\n"
         "  --quiet          one line per request and a summary instead of one line per reply\n");
 }
 
@@ -59,6 +62,8 @@ bool ParseOptions(int argc, char** argv, Options& options)
             options.interfaceName = argv[++i];
         else if (arg == "--scenario" && hasValue)
             options.scenario = argv[++i];
+        else if (arg == "--record" && hasValue)
+            options.record = argv[++i];
         else if (arg == "--count" && hasValue)
             options.count = std::atoi(argv[++i]);
         else if (arg == "--quiet")
@@ -80,6 +85,11 @@ std::uint64_t MacKey(const std::uint8_t* mac)
 std::string IpText(const Ipv4Address& ip)
 {
     return std::to_string(ip[0]) + "." + std::to_string(ip[1]) + "." + std::to_string(ip[2]) + "." + std::to_string(ip[3]);
+}
+
+std::string MacText(const std::uint8_t (&mac)[6])
+{
+    return Utf16ToUtf8(MacBytesToText(mac));
 }
 
 const char* RequestName(std::uint16_t id)
@@ -107,16 +117,19 @@ struct Requester {
     std::uint16_t port;
 };
 
-struct PendingBoot {
+// A reply that leaves later: a delayed answer, or the boot-up notice at the end of a reboot.
+struct PendingReply {
     std::size_t device;
     Clock::time_point at;
+    SimReply reply;
     Requester to;
 };
 
 class Simulator {
 public:
-    Simulator(pcap_t* handle, std::vector<SimDevice> devices, bool quiet)
-        : m_handle(handle), m_devices(std::move(devices)), m_silentUntil(m_devices.size()), m_quiet(quiet)
+    Simulator(pcap_t* handle, std::vector<SimDevice> devices, RequestRecorder& recorder, bool quiet)
+        : m_handle(handle), m_devices(std::move(devices)), m_silentUntil(m_devices.size()), m_recorder(recorder),
+          m_quiet(quiet)
     {
         for (std::size_t i = 0; i < m_devices.size(); ++i)
             m_byMac[MacKey(m_devices[i].mac)] = i;
@@ -135,7 +148,7 @@ public:
                 std::fprintf(stderr, "devsim: pcap_dispatch: %s\n", pcap_geterr(m_handle));
                 std::this_thread::sleep_for(std::chrono::milliseconds(100));
             }
-            SendDueBootNotices();
+            SendDueReplies();
         }
         std::printf("devsim: stopped after %llu requests, %llu replies, %llu failed sends\n",
             static_cast<unsigned long long>(m_nRequests), static_cast<unsigned long long>(m_nReplies),
@@ -162,47 +175,68 @@ private:
             return;
         ++m_nRequests;
         const std::string origin = IpText(from.ip) + ":" + std::to_string(from.port);
+        RecordedRequest record{RequestName(id), MacText(decoded.dstMac), IpText(decoded.dstIp),
+            MacText(decoded.srcMac), IpText(decoded.srcIp), {}, {}, {}};
+        record.message.id = id;
         if (id == MSG_DISCOVER) {
-            AnswerDiscoverRequest(decoded, from, origin);
+            AnswerDiscoverRequest(decoded, from, origin, record);
             return;
         }
         const auto found = m_byMac.find(MacKey(decoded.dstMac));
         if (found == m_byMac.end()) {
             std::printf("request %s from %s to an unknown MAC\n", RequestName(id), origin.c_str());
+            record.error = "unknown MAC";
+            m_recorder.Write(record);
             return;
         }
         SimDevice& device = m_devices[found->second];
+        record.device = device.macText;
         if (Clock::now() < m_silentUntil[found->second]) {
             std::printf("request %s from %s to %s: silent, rebooting\n", RequestName(id), origin.c_str(),
                 device.macText.c_str());
+            record.error = "rebooting";
+            m_recorder.Write(record);
             return;
         }
-        SimRequest request;
+        SimRequest& request = record.message;
         std::string error;
         if (!DecodeRequest(decoded.payload, decoded.payloadLength, AsciiToUtf16(device.macText), request, error)) {
             std::printf("request %s from %s to %s: %s\n", RequestName(id), origin.c_str(), device.macText.c_str(),
                 error.c_str());
+            record.error = error;
+            m_recorder.Write(record);
             return;
         }
+        m_recorder.Write(record);
         const bool named = id == MSG_REMOTE_CONTROL; // its type is the command
-        std::printf("request %s%s%s from %s to %s\n", RequestName(id), named ? " " : "",
-            named ? request.type.c_str() : "", origin.c_str(), device.macText.c_str());
+        std::printf("request %s%s%s from %s to %s (%s)\n", RequestName(id), named ? " " : "",
+            named ? request.type.c_str() : "", origin.c_str(), device.macText.c_str(), record.dstIp.c_str());
         SimAction action = SimAction::None;
         const SimReply reply = AnswerUnicast(device, request, action);
-        SendReply(found->second, reply, from);
+        if (reply.delayMs > 0 && !reply.payload.empty()) {
+            std::printf("  reply %s from %s in %d ms\n", reply.summary.c_str(), device.macText.c_str(), reply.delayMs);
+            m_pendingReplies.push_back(
+                {found->second, Clock::now() + std::chrono::milliseconds(reply.delayMs), reply, from});
+        } else {
+            SendReply(found->second, reply, from);
+        }
         if (action == SimAction::Reboot) {
             const auto at = Clock::now() + std::chrono::milliseconds(device.rebootDelayMs);
             m_silentUntil[found->second] = at;
-            m_pendingBoots.push_back({found->second, at, from});
+            m_pendingReplies.push_back({found->second, at, BootUpNotice(device), from});
         }
         std::fflush(stdout);
     }
 
-    void AnswerDiscoverRequest(const DecodedFrame& decoded, const Requester& from, const std::string& origin)
+    void AnswerDiscoverRequest(
+        const DecodedFrame& decoded, const Requester& from, const std::string& origin, RecordedRequest& record)
     {
-        SimRequest request;
+        SimRequest& request = record.message;
         std::string error;
-        if (!DecodeRequest(decoded.payload, decoded.payloadLength, kAnyDeviceKey, request, error)) {
+        const bool readable = DecodeRequest(decoded.payload, decoded.payloadLength, kAnyDeviceKey, request, error);
+        record.error = error;
+        m_recorder.Write(record);
+        if (!readable) {
             std::printf("request Discover from %s: %s\n", origin.c_str(), error.c_str());
             return;
         }
@@ -284,17 +318,17 @@ private:
             sent ? "" : " (send failed)");
     }
 
-    void SendDueBootNotices()
+    void SendDueReplies()
     {
         const auto now = Clock::now();
-        for (auto it = m_pendingBoots.begin(); it != m_pendingBoots.end();) {
+        for (auto it = m_pendingReplies.begin(); it != m_pendingReplies.end();) {
             if (now < it->at) {
                 ++it;
                 continue;
             }
-            SendReply(it->device, BootUpNotice(m_devices[it->device]), it->to);
+            SendReply(it->device, it->reply, it->to);
             std::fflush(stdout);
-            it = m_pendingBoots.erase(it);
+            it = m_pendingReplies.erase(it);
         }
     }
 
@@ -302,10 +336,11 @@ private:
     std::vector<SimDevice> m_devices;
     std::vector<Clock::time_point> m_silentUntil;
     std::unordered_map<std::uint64_t, std::size_t> m_byMac;
-    std::vector<PendingBoot> m_pendingBoots;
+    std::vector<PendingReply> m_pendingReplies;
     std::vector<std::uint8_t> m_batch;
     std::vector<std::size_t> m_batchLengths;
     IpIdCounter m_ipIdentification;
+    RequestRecorder& m_recorder;
     bool m_quiet;
     std::uint64_t m_nRequests = 0;
     std::uint64_t m_nReplies = 0;
@@ -339,11 +374,16 @@ int main(int argc, char** argv)
         std::fprintf(stderr, "devsim: %s: %s\n", options.interfaceName.c_str(), errorText);
         return 1;
     }
+    RequestRecorder recorder;
+    if (!options.record.empty() && !recorder.Open(options.record)) {
+        std::fprintf(stderr, "devsim: cannot write %s\n", options.record.c_str());
+        return 2;
+    }
     std::signal(SIGINT, OnStopSignal);
     std::signal(SIGTERM, OnStopSignal);
     std::printf("devsim: %zu devices on %s\n", devices.size(), options.interfaceName.c_str());
     std::fflush(stdout);
-    Simulator simulator(handle, std::move(devices), options.quiet);
+    Simulator simulator(handle, std::move(devices), recorder, options.quiet);
     simulator.Run();
     pcap_close(handle);
     return 0;

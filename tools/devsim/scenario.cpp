@@ -1,27 +1,24 @@
 // Scenario files: an INI text with [device.N] sections and a [generate] pattern.
 #include "tools/devsim/scenario.h"
 
+#include "base/ini_reader.h"
+#include "base/wide_text.h"
+
 #include <arpa/inet.h>
 
 #include <cstdio>
-#include <fstream>
-#include <sstream>
+#include <optional>
 
 namespace {
 
-using Properties = std::map<std::string, std::string>;
+// One section of the scenario; an empty document stands for "no file, only defaults".
+struct Properties {
+    const CIniDocument& document;
+    std::u16string section;
+};
 
 constexpr char kGenerateSection[] = "generate";
 constexpr char kDevicePrefix[] = "device.";
-
-std::string Trim(const std::string& text)
-{
-    const auto first = text.find_first_not_of(" \t\r\n");
-    if (first == std::string::npos)
-        return {};
-    const auto last = text.find_last_not_of(" \t\r\n");
-    return text.substr(first, last - first + 1);
-}
 
 std::string ReplaceIndex(std::string text, int index)
 {
@@ -77,8 +74,8 @@ bool AddToIp(const std::string& text, std::uint32_t offset, std::string& out)
 
 std::string Get(const Properties& properties, const std::string& key, const std::string& fallback)
 {
-    const auto found = properties.find(key);
-    return found == properties.end() ? fallback : found->second;
+    const auto found = properties.document.Find(properties.section, AsciiToUtf16(key));
+    return found ? Utf16ToUtf8(*found) : fallback;
 }
 
 bool GetInt(const Properties& properties, const std::string& key, int fallback, int& out, std::string& error)
@@ -92,6 +89,19 @@ bool GetInt(const Properties& properties, const std::string& key, int fallback, 
     } catch (const std::exception&) {
     }
     error = key + " is not a number: " + text;
+    return false;
+}
+
+bool ParseAuthReply(const std::string& text, AuthReply& out)
+{
+    const std::pair<const char*, AuthReply> names[] = {{"check", AuthReply::Check}, {"ok", AuthReply::Accept},
+        {"refuse", AuthReply::Refuse}, {"other_token", AuthReply::OtherToken}, {"none", AuthReply::None}};
+    for (const auto& [name, reply] : names) {
+        if (text == name) {
+            out = reply;
+            return true;
+        }
+    }
     return false;
 }
 
@@ -121,9 +131,15 @@ bool BuildDevice(const Properties& properties, int index, std::uint32_t offset, 
         error = "envelope must be iv, plain or mixed: " + envelope;
         return false;
     }
-    if (!GetInt(properties, "ack_id", 257, device.ackId, error) || !GetInt(properties, "auth_fail_result", 1,
-            device.authFailResult, error) || !GetInt(properties, "reboot_delay_ms", 2000, device.rebootDelayMs, error))
+    if (!GetInt(properties, "ack_id", 257, device.ackId, error)
+        || !GetInt(properties, "auth_fail_result", 1, device.authFailResult, error)
+        || !GetInt(properties, "auth_delay_ms", 0, device.authDelayMs, error)
+        || !GetInt(properties, "reboot_delay_ms", 2000, device.rebootDelayMs, error))
         return false;
+    if (!ParseAuthReply(Get(properties, "auth_reply", "check"), device.authReply)) {
+        error = "auth_reply must be check, ok, refuse, other_token or none: " + Get(properties, "auth_reply", "");
+        return false;
+    }
     if (device.ackId != 257 && device.ackId != 11) {
         error = "ack_id must be 257 or 11";
         return false;
@@ -144,38 +160,30 @@ bool BuildDevice(const Properties& properties, int index, std::uint32_t offset, 
     settings[kKeyStatusNetmask] = settings[kKeySubnetMask];
     settings[kKeyStatusPrimaryDns] = settings[kKeyPrimaryDns];
     settings[kKeyStatusSecondaryDns] = settings[kKeySecondaryDns];
-    for (const auto& [key, value] : properties) {
+    for (const auto& [wideKey, value] : properties.document.Entries(properties.section)) {
+        const std::string key = Utf16ToUtf8(wideKey);
         if (key.rfind("Config.", 0) == 0)
-            settings[key] = ReplaceIndex(value, index);
+            settings[key] = ReplaceIndex(Utf16ToUtf8(value), index);
     }
     device.defaults = settings;
     return true;
 }
 
-bool ReadSections(const std::string& path, std::vector<std::pair<std::string, Properties>>& sections, std::string& error)
+// The scenario file as an INI document. Lines the reader would skip are refused here ('#' starts
+// a comment too), so a typing error does not quietly leave a device with its defaults.
+bool ReadScenario(const std::string& path, CIniDocument& document, std::string& error)
 {
-    std::ifstream file(path);
-    if (!file) {
+    const std::optional<std::string> text = ReadWholeFile(path);
+    if (!text) {
         error = "cannot read " + path;
         return false;
     }
-    std::string line;
-    int number = 0;
-    while (std::getline(file, line)) {
-        ++number;
-        line = Trim(line);
-        if (line.empty() || line[0] == ';' || line[0] == '#')
-            continue;
-        if (line.front() == '[' && line.back() == ']') {
-            sections.emplace_back(Trim(line.substr(1, line.size() - 2)), Properties{});
-            continue;
-        }
-        const auto equals = line.find('=');
-        if (equals == std::string::npos || sections.empty()) {
-            error = path + ":" + std::to_string(number) + ": expected [section] or key = value";
+    document = CIniDocument::Parse(*text);
+    for (const auto& line : document.IgnoredLines()) {
+        if (line.text.front() != u'#') {
+            error = path + ":" + std::to_string(line.number) + ": expected [section] or key = value";
             return false;
         }
-        sections.back().second[Trim(line.substr(0, equals))] = Trim(line.substr(equals + 1));
     }
     return true;
 }
@@ -195,14 +203,15 @@ bool Generate(const Properties& pattern, int count, std::vector<SimDevice>& devi
 
 bool LoadScenario(const std::string& path, int count, std::vector<SimDevice>& devices, std::string& error)
 {
-    std::vector<std::pair<std::string, Properties>> sections;
-    if (!path.empty() && !ReadSections(path, sections, error))
+    CIniDocument document;
+    if (!path.empty() && !ReadScenario(path, document, error))
         return false;
-    Properties pattern;
+    Properties pattern{document, AsciiToUtf16(kGenerateSection)};
     int generated = 0;
-    for (const auto& [name, properties] : sections) {
+    for (const std::u16string& wideName : document.Sections()) {
+        const std::string name = Utf16ToUtf8(wideName);
+        const Properties properties{document, wideName};
         if (name == kGenerateSection) {
-            pattern = properties;
             if (!GetInt(properties, "count", 0, generated, error))
                 return false;
         } else if (name.rfind(kDevicePrefix, 0) == 0) {
@@ -233,7 +242,8 @@ std::vector<SimDevice> GenerateDevices(int count)
 {
     std::vector<SimDevice> devices;
     std::string error;
-    Generate({}, count, devices, error);
+    const CIniDocument none;
+    Generate({none, {}}, count, devices, error);
     return devices;
 }
 

@@ -21,6 +21,18 @@ inline constexpr char kKeyStatusSecondaryDns[] = "Config.Status.SecondaryDNS";
 inline constexpr char kKeyWebUser[] = "Config.Settings.WEB_LOGIN.User";
 inline constexpr char kKeyWebPassword[] = "Config.Settings.WEB_LOGIN.Password";
 
+// How a device answers an Authenticate request.
+enum class AuthReply {
+    Check,      // Result 0 for its own web login, auth_fail_result otherwise
+    Accept,     // Result 0 whatever the login
+    Refuse,     // auth_fail_result whatever the login
+    OtherToken, // Result 0, but with a token that is not the request's
+    None,       // no reply at all
+};
+
+// The ack_result that makes a device leave an UpdateConfig unanswered.
+inline constexpr char kAckResultNone[] = "none";
+
 struct SimDevice {
     std::uint8_t mac[6] = {};
     std::string macText; // 12 upper-case hexadecimal digits
@@ -31,8 +43,10 @@ struct SimDevice {
     std::string deviceName;
     bool withIvHeader = true;
     int ackId = 257;                // 257 (key = MAC) or 11 (key "16B2A58162AD")
-    std::string ackResult = "OK";   // anything else refuses the update
+    std::string ackResult = "OK";   // anything else refuses the update; "none" sends no acknowledgement
+    AuthReply authReply = AuthReply::Check;
     int authFailResult = 1;         // Result of a refused login
+    int authDelayMs = 0;            // time before the AuthenticateAck leaves
     int rebootDelayMs = 2000;
     std::map<std::string, std::string> settings;
     std::map<std::string, std::string> defaults; // restored by ResetToFactory

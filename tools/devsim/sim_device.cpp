@@ -26,6 +26,8 @@ SimReply ReportConfig(const SimDevice& device, const SimRequest& request)
 
 SimReply UpdateConfig(SimDevice& device, const SimRequest& request)
 {
+    if (device.ackResult == kAckResultNone)
+        return {{}, "no acknowledgement (ack_result none)"};
     const bool accepted = device.ackResult == "OK";
     if (accepted) {
         for (const std::string& item : request.Items()) {
@@ -43,15 +45,39 @@ SimReply UpdateConfig(SimDevice& device, const SimRequest& request)
         "Ack id " + std::to_string(id) + " Result " + device.ackResult};
 }
 
+// A token that is certainly not the request's: same length, first character changed.
+std::string OtherToken(const std::string& token)
+{
+    if (token.empty())
+        return "0";
+    return (token[0] == 'X' ? "Y" : "X") + token.substr(1);
+}
+
 SimReply Authenticate(const SimDevice& device, const SimRequest& request)
 {
-    const bool accepted = request.Param("User") == device.settings.at(kKeyWebUser)
-        && request.Param("Pwd") == device.settings.at(kKeyWebPassword);
+    if (device.authReply == AuthReply::None)
+        return {{}, "no AuthenticateAck (auth_reply none)"};
+    bool accepted = false;
+    switch (device.authReply) {
+    case AuthReply::Check:
+        accepted = request.Param("User") == device.settings.at(kKeyWebUser)
+            && request.Param("Pwd") == device.settings.at(kKeyWebPassword);
+        break;
+    case AuthReply::Accept:
+    case AuthReply::OtherToken:
+        accepted = true;
+        break;
+    default:
+        break;
+    }
     const int result = accepted ? 0 : device.authFailResult;
-    const XmlParams params = {{"Result", std::to_string(result)}, {"UUID", request.Param("UUID")},
-        {"Desc", accepted ? "accepted" : "wrong user or password"}};
+    const bool otherToken = device.authReply == AuthReply::OtherToken;
+    const std::string token = otherToken ? OtherToken(request.Param("UUID")) : request.Param("UUID");
+    const XmlParams params = {
+        {"Result", std::to_string(result)}, {"UUID", token}, {"Desc", accepted ? "accepted" : "wrong user or password"}};
     return {EncodeReply(MSG_AUTHENTICATE_ACK, "AuthenticateAck", params, DeviceKey(device), device.withIvHeader),
-        "AuthenticateAck Result " + std::to_string(result)};
+        "AuthenticateAck Result " + std::to_string(result) + (otherToken ? " with another token" : ""),
+        device.authDelayMs};
 }
 
 } // namespace

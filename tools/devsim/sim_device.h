@@ -11,6 +11,7 @@
 struct SimReply {
     std::vector<std::uint8_t> payload; // empty: the device stays silent
     std::string summary;               // one line for the console
+    int delayMs = 0;                   // how long the device takes before the reply leaves
 };
 
 enum class SimAction { None, Reboot };
