@@ -52,11 +52,14 @@ trap 'stop_display; netns_cleanup; rm -rf "$work"' EXIT
 
 failures=0
 for ((i = 1; i <= cycles; i++)); do
-    rm -f "$work/display"
-    ip netns exec "$NS_DRV" Xvfb -displayfd 3 -screen 0 1280x900x24 -nolisten tcp 3>"$work/display" 2>/dev/null &
+    # X sockets lie in the /tmp shared by every namespace; a number far from the usual ones keeps
+    # this display apart from the ones other programs start at the same time.
+    display=$((300 + RANDOM % 600))
+    while [ -e "/tmp/.X11-unix/X$display" ] || [ -e "/tmp/.X$display-lock" ]; do display=$((300 + RANDOM % 600)); done
+    ip netns exec "$NS_DRV" Xvfb ":$display" -screen 0 1280x900x24 -nolisten tcp 2>/dev/null &
     xvfb=$!
-    for _ in $(seq 100); do [ -s "$work/display" ] && break; sleep 0.1; done
-    APP_DISPLAY=":$(head -n1 "$work/display")"
+    for _ in $(seq 100); do [ -S "/tmp/.X11-unix/X$display" ] && break; sleep 0.1; done
+    APP_DISPLAY=":$display"
     received_before=$(grep -c "Recv Multicast/UDP" "$work/log.txt" || true)
     ip netns exec "$NS_DRV" env DISPLAY="$APP_DISPLAY" XDG_RUNTIME_DIR="$work/run" QT_QPA_PLATFORM=xcb \
         "$bin/lanseeker" >"$work/app.log" 2>&1 &
