@@ -58,16 +58,23 @@ for ((i = 1; i <= cycles; i++)); do
     while [ -e "/tmp/.X11-unix/X$display" ] || [ -e "/tmp/.X$display-lock" ]; do display=$((300 + RANDOM % 600)); done
     ip netns exec "$NS_DRV" Xvfb ":$display" -screen 0 1280x900x24 -nolisten tcp 2>/dev/null &
     xvfb=$!
-    for _ in $(seq 100); do [ -S "/tmp/.X11-unix/X$display" ] && break; sleep 0.1; done
     APP_DISPLAY=":$display"
+    # Ready once it answers a request, not when its socket appears.
+    for _ in $(seq 100); do app_x xdotool getdisplaygeometry >/dev/null 2>&1 && break; sleep 0.1; done
     received_before=$(grep -c "Recv Multicast/UDP" "$work/log.txt" || true)
     ip netns exec "$NS_DRV" env DISPLAY="$APP_DISPLAY" XDG_RUNTIME_DIR="$work/run" QT_QPA_PLATFORM=xcb \
         "$bin/lanseeker" >"$work/app.log" 2>&1 &
     pid=$!
-    window=$(app_wait_window 1122 746 60) || {
+    window=
+    for _ in $(seq 300); do
+        kill -0 "$pid" 2>/dev/null || break
+        window=$(app_window_of_size 1122 746) && break
+        sleep 0.2
+    done
+    [ -n "$window" ] || {
         echo "cycle $i: no window"
         cat "$work/app.log"
-        kill "$pid"
+        kill "$pid" 2>/dev/null || true
         wait "$pid" || true
         stop_display
         failures=$((failures + 1))
