@@ -18,6 +18,11 @@ cases=(
     "lanseeker-logview|--port abc|2|err|--port"
     "lanseeker-logview|--port 70000|2|err|--port"
     "lanseeker-logview|--colour|2|err|--colour"
+    "lanseeker-devsim|--help|0|out|--record"
+    "lanseeker-devsim|--version|0|out|$version"
+    "lanseeker-devsim|--interface veth0 --count abc|2|err|--count"
+    "lanseeker-devsim|--interface veth0 --count -3|2|err|--count"
+    "lanseeker-devsim|--count 3|2|err|--interface"
 )
 for entry in "${cases[@]}"; do
     IFS='|' read -r program arguments want_status stream want_text <<<"$entry"
