@@ -8,32 +8,13 @@
 #include "controls/img_button.h"
 #include "controls/my_list_ctrl.h"
 #include "core/control.h"
+#include "core/device_config_request.h"
 #include "base/log.h"
 #include "base/wide_text.h"
-#include "protocol/msg_handle.h"
 #include "settings/device_setting_dlg.h"
 #include "settings/show_message_dlg.h"
-#include "transport/mac_proto_control.h"
 
-#include <array>
 #include <memory>
-
-namespace {
-
-// The configuration items the panel shows, in the slots it reads them from.
-constexpr std::array<const char16_t*, 8> kRequestedItems = {
-    u"Config.Network.LAN.Type",
-    u"Config.Status.IP",
-    u"Config.Status.Gateway",
-    u"Config.Status.Netmask",
-    u"Config.Status.PrimaryDNS",
-    u"Config.Status.SecondaryDNS",
-    u"Config.Settings.WEB_LOGIN.User",
-    u"Config.Settings.WEB_LOGIN.Password",
-};
-
-
-} // namespace
 
 void CLanSeekerDlg::OnBnClickedButtonDeviceinfo()
 {
@@ -49,28 +30,10 @@ void CLanSeekerDlg::OnBnClickedButtonDeviceinfo()
     const std::u16string mac = UpperAscii(m_pListDevices->GetItemText(row, kColumnMac));
     const std::u16string ip = m_pListDevices->GetItemText(row, kColumnIp);
 
-    auto request = std::make_unique<REPORT_CONFIG_MSG_T>();
-    CopyTextIfFits(request->szProtocal, u"2.0");
-    for (std::size_t slot = 0; slot < kRequestedItems.size(); ++slot)
-        CopyTextIfFits(request->module.szItem[slot], kRequestedItems[slot]);
+    if (!SendDeviceInfoRequest({mac, ip}, u"CLanSeekerDlg::OnBnClickedButtonDeviceinfo"))
+        return;
 
     CControl* control = CControl::GetInstance();
-    const int mode = ModeForEnvelope(control->GetEnvelopeMode(mac));
-    auto packet = std::make_unique<MAC_PACKET_T>();
-    int bodyLength = 0;
-    if (CMsgHandle::BuildRequestConfigMsg(packet->data + kMsgHeaderSize, request.get(), &bodyLength, mac, mode) < 0) {
-        LogError(u"%s: BuildRequestConfigMsg failed for %s.", u"CLanSeekerDlg::OnBnClickedButtonDeviceinfo", mac.c_str());
-        return;
-    }
-    FinishPacket(*packet, kSentVersionBits | MSG_REQUEST_CONFIG, bodyLength);
-    MacTextToBytes(mac, packet->mac);
-    CopyTextIfFits(packet->szIP, ip);
-    packet->nPort = kDevicePort;
-
-    // Armed before the request leaves, so an immediate answer is not lost.
-    control->SetWaitMacAndCrc(mac, 0);
-    CMacProtoControl::GetInstance()->SendToAll(packet.get());
-
     auto report = std::make_unique<REPORT_CONFIG_MSG_T>();
     if (!PollWithRepaint([&] { return control->GetWaitReport(report.get()); })) {
         ShowMessageDlg(u"Getting device configurations failed.", u"LanSeeker", 0);

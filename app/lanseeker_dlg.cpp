@@ -17,6 +17,7 @@
 #include "controls/window_drag.h"
 #include "core/comm_control.h"
 #include "core/control.h"
+#include "core/discover_request.h"
 #include "base/log.h"
 #include "base/privileges.h"
 #include "base/wide_text.h"
@@ -43,8 +44,6 @@ constexpr int kTabPeriodMs = 100;
 constexpr int kDiscoverPeriodMs = 5000;
 constexpr int kCaptionIconRoom = 20;
 constexpr ColorRef kOnlineCountColor = MakeColorRef(28, 167, 253);
-constexpr char16_t kDiscoverGroup[] = u"238.8.8.1";
-constexpr std::uint8_t kDiscoverGroupMac[6] = {0x01, 0x00, 0x5E, 0x08, 0x08, 0x01};
 
 // Selects the envelope of the next Discover: false mode 2, true mode 3.
 bool g_bDiscoverWithIv = false;
@@ -239,25 +238,10 @@ void CLanSeekerDlg::timerEvent(QTimerEvent* event)
 
 void CLanSeekerDlg::SendMessageToDevice()
 {
-    DISCOVER_MSG_T msg {};
-    msg.nMsgSeq = 0;
-    CopyTextIfFits(msg.szProtocal, u"2.0");
-    CopyTextIfFits(msg.szExtension, u"-1");
-    CopyTextIfFits(msg.szFlag, u"5");
     const int mode = g_bDiscoverWithIv ? kModeWithIv : kModePlainIv;
-
-    auto packet = std::make_unique<MAC_PACKET_T>();
-    int bodyLength = 0;
-    if (CMsgHandle::BuildDiscoverMsg(packet->data + kMsgHeaderSize, &msg, &bodyLength, mode) < 0) {
-        LogError(u"%s: BuildDiscoverMsg failed.", u"CLanSeekerDlg::SendMessageToDevice");
-        return;
-    }
-    FinishPacket(*packet, kSentVersionBits | MSG_DISCOVER, bodyLength);
-    g_bDiscoverWithIv = !g_bDiscoverWithIv;
-    CopyTextIfFits(packet->szIP, kDiscoverGroup);
-    std::copy(std::begin(kDiscoverGroupMac), std::end(kDiscoverGroupMac), packet->mac);
-    packet->nPort = kDevicePort;
-    CMacProtoControl::GetInstance()->SendToAll(packet.get());
+    // A failed build leaves the alternation where it was.
+    if (SendDiscover(mode, u"CLanSeekerDlg::SendMessageToDevice"))
+        g_bDiscoverWithIv = !g_bDiscoverWithIv;
 }
 
 void CLanSeekerDlg::UpdateDeviceList()

@@ -9,6 +9,7 @@
 #include <cstdint>
 #include <functional>
 #include <map>
+#include <memory>
 #include <mutex>
 #include <string>
 #include <thread>
@@ -67,6 +68,11 @@ public:
     void ClearDeviceList();
     // Frees a list returned by CopyDeviceList.
     static void FreeDeviceList(DEVICE_ITEM_T* list);
+    // For front ends that show more of a device than the table keeps: called on the worker thread,
+    // without the lock, after each DiscoverAck has updated the table, with the captured packet,
+    // the parsed reply and the entry as stored. An empty function removes it.
+    using DiscoverObserver = std::function<void(const MAC_PACKET_T&, const DISCOVER_ACK_T&, const DEVICE_ITEM_T&)>;
+    void SetDiscoverObserver(DiscoverObserver observer);
 
 private:
     CControl();
@@ -95,4 +101,6 @@ private:
     DEVICE_ITEM_T* m_pDeviceTail = nullptr;
     // Index by the exact szMAC text, so a refresh does not walk the list.
     std::unordered_map<std::u16string, DEVICE_ITEM_T*> m_deviceIndex;
+    // Shared, so a call in progress keeps its function while another replaces it.
+    std::shared_ptr<const DiscoverObserver> m_pDiscoverObserver;
 };

@@ -119,6 +119,13 @@ int CControl::OnSocketMsg(MAC_PACKET_T* packet)
         }
         const DEVICE_ITEM_T item = DeviceItemFrom(ack);
         UpdateDevice(&item);
+        std::shared_ptr<const DiscoverObserver> observer;
+        {
+            std::lock_guard lock(m_lock);
+            observer = m_pDiscoverObserver;
+        }
+        if (observer)
+            (*observer)(*packet, ack, item);
         return 0;
     }
     case MSG_AUTHENTICATE_ACK: {

@@ -76,3 +76,10 @@ void CControl::FreeDeviceList(DEVICE_ITEM_T* list)
         list = next;
     }
 }
+
+void CControl::SetDiscoverObserver(DiscoverObserver observer)
+{
+    auto shared = observer ? std::make_shared<const DiscoverObserver>(std::move(observer)) : nullptr;
+    std::lock_guard lock(m_lock);
+    m_pDiscoverObserver = std::move(shared);
+}

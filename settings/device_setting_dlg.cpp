@@ -12,7 +12,7 @@
 #include "base/log.h"
 #include "base/wide_format.h"
 #include "base/wide_text.h"
-#include "settings/address_input_check.h"
+#include "core/address_input_check.h"
 #include "settings/device_setting_template.h"
 #include "settings/show_message_dlg.h"
 

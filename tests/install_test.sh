@@ -13,19 +13,28 @@ cmake --install "$build" --prefix "$prefix" >"$prefix.log" 2>&1 || { cat "$prefi
 fail=0
 for path in lib/lanseeker/lanseeker lib/lanseeker/config/ModelName.ini lib/lanseeker/Tools-Install/grant-capture.sh \
     lib/lanseeker/Resources/UI/ButtonAboutActive.png bin/lanseeker bin/lanseeker-logview bin/lanseeker-devsim \
+    lib/lanseeker/lanseeker-cli bin/lanseeker-cli \
     share/applications/lanseeker.desktop share/icons/hicolor/256x256/apps/lanseeker.png \
     share/metainfo/org.lanseeker.lanseeker.metainfo.xml share/man/man1/lanseeker.1.gz \
     share/man/man1/lanseeker-logview.1.gz share/man/man1/lanseeker-devsim.1.gz; do
     [ -e "$prefix/$path" ] || { echo "missing: $path"; fail=1; }
 done
-[ "$(readlink -f "$prefix/bin/lanseeker")" = "$(readlink -f "$prefix/lib/lanseeker/lanseeker")" ] ||
-    { echo "bin/lanseeker does not lead to the program"; fail=1; }
+for program in lanseeker lanseeker-cli; do
+    [ "$(readlink -f "$prefix/bin/$program")" = "$(readlink -f "$prefix/lib/lanseeker/$program")" ] ||
+        { echo "bin/$program does not lead to the program"; fail=1; }
+done
 [ -x "$prefix/lib/lanseeker/Tools-Install/grant-capture.sh" ] || { echo "the rights helper is not executable"; fail=1; }
 if command -v getcap >/dev/null; then
-    caps=$(getcap "$prefix/lib/lanseeker/lanseeker")
-    for cap in cap_net_raw cap_net_admin cap_net_bind_service; do
-        [[ $caps == *$cap* ]] || { echo "capability $cap not set: $caps"; fail=1; }
-    done
+    # program and the capabilities it needs; the command line opens no log socket
+    while read -r program needed; do
+        caps=$(getcap "$prefix/lib/lanseeker/$program")
+        for cap in $needed; do
+            [[ $caps == *$cap* ]] || { echo "$program: capability $cap not set: $caps"; fail=1; }
+        done
+    done <<'TABLE'
+lanseeker cap_net_raw cap_net_admin cap_net_bind_service
+lanseeker-cli cap_net_raw cap_net_admin
+TABLE
 fi
 
 cmake --build "$build" --target uninstall >"$prefix.log" 2>&1 || { cat "$prefix.log"; exit 1; }

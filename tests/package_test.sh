@@ -21,7 +21,8 @@ problem() { echo "FAILED: $*"; fail=1; }
 dpkg-deb -c "$deb" | awk '{print $6}' | sed 's|^\./|/|' >"$work/contents.txt"
 for path in /usr/lib/lanseeker/lanseeker /usr/bin/lanseeker /usr/bin/lanseeker-logview /usr/bin/lanseeker-devsim \
     /usr/lib/lanseeker/Resources/UI/ButtonAboutActive.png /usr/lib/lanseeker/config/ModelName.ini \
-    /usr/lib/lanseeker/Tools-Install/grant-capture.sh /usr/share/applications/lanseeker.desktop \
+    /usr/lib/lanseeker/Tools-Install/grant-capture.sh /usr/lib/lanseeker/lanseeker-cli /usr/bin/lanseeker-cli \
+    /usr/share/applications/lanseeker.desktop \
     /usr/share/icons/hicolor/256x256/apps/lanseeker.png /usr/share/metainfo/org.lanseeker.lanseeker.metainfo.xml \
     /usr/share/man/man1/lanseeker.1.gz /usr/share/man/man1/lanseeker-logview.1.gz \
     /usr/share/man/man1/lanseeker-devsim.1.gz /usr/share/doc/lanseeker/copyright /usr/share/doc/lanseeker/changelog.gz; do

@@ -266,3 +266,20 @@ TEST_F(DispatchTest, AuthenticateAckWithoutCallbackIsDropped)
 }
 
 } // namespace
+
+TEST_F(DispatchTest, DiscoverObserverSeesEachParsedReplyWithItsStoredEntryUntilRemoved)
+{
+    std::vector<std::u16string> seen;
+    m_control->SetDiscoverObserver([&seen](const MAC_PACKET_T& packet, const DISCOVER_ACK_T& ack, const DEVICE_ITEM_T& item) {
+        seen.push_back(MacBytesToText(packet.mac) + u" " + std::u16string(FieldView(ack.szFW)) + u" "
+            + std::u16string(FieldView(item.szModel)));
+    });
+    auto reply = MakeDiscoverAck({.mac = "0A1B2C3D4E5F", .model = ""}, kAwaitedMac);
+    auto broken = MakePacket(0x1121, std::vector<std::uint8_t>(64, 0x33), kOtherMac);
+    EXPECT_EQ(Dispatch(*reply), 0);
+    EXPECT_EQ(Dispatch(*broken), -1);
+    m_control->SetDiscoverObserver({});
+    reply = MakeDiscoverAck({.mac = "0A1B2C3D4E5F"}, kAwaitedMac);
+    EXPECT_EQ(Dispatch(*reply), 0);
+    EXPECT_EQ(seen, std::vector<std::u16string>{u"0A1B2C3D4E5F 113.30.10.114 Ini Model 113"});
+}

@@ -4,7 +4,9 @@
 # TERM and HUP, removes every namespace made here with every process inside it, whichever way the
 # script ends; scripts add their own clean-up with netns_on_exit instead of a trap of their own.
 # Nothing here touches the host's namespace. NETNS_PREFIX (default "ls") starts the names that
-# netns_setup gives, so each test's namespaces are easy to tell apart.
+# netns_setup gives, so each test's namespaces are easy to tell apart;
+# NETNS_DRV_ADDR (default 198.18.0.1/15) is the driver side's address there, e.g. a /24 that puts
+# the devices in another subnet.
 
 NETNS_NAMES=()
 NETNS_PIDS=()
@@ -66,7 +68,7 @@ netns_setup() {
     VETH_SIM="vs$tag"
     netns_add "$NS_DRV"
     netns_add "$NS_SIM"
-    netns_link "$NS_DRV" "$VETH_DRV" 198.18.0.1/15 "$NS_SIM" "$VETH_SIM" 198.18.0.2/15
+    netns_link "$NS_DRV" "$VETH_DRV" "${NETNS_DRV_ADDR:-198.18.0.1/15}" "$NS_SIM" "$VETH_SIM" 198.18.0.2/15
 }
 
 # Starts a command in the background and remembers it for the clean-up.

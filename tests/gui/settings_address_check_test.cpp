@@ -1,5 +1,5 @@
 // The settings panel's address checks as tables of cases.
-#include "settings/address_input_check.h"
+#include "core/address_input_check.h"
 
 #include "base/wide_text.h"
 

@@ -1,5 +1,5 @@
 // Address field checks; see address_input_check.h.
-#include "settings/address_input_check.h"
+#include "core/address_input_check.h"
 
 namespace {
 

@@ -1,4 +1,4 @@
-// Input checks of the settings panel's address fields, free of any window.
+// Input checks of the address fields of a settings change (panel and command line), free of any window.
 #pragma once
 
 #include <array>

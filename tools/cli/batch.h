@@ -1,0 +1,48 @@
+// Changing the network settings of many devices from one CSV file, checked before anything is sent.
+#pragma once
+
+#include "tools/cli/credentials.h"
+#include "tools/cli/discovery.h"
+#include "tools/cli/settings_plan.h"
+
+#include <optional>
+#include <string>
+#include <vector>
+
+struct BATCH_ROW_T {
+    int nLine = 0;
+    std::string strMacText;         // as written in the file
+    std::optional<std::string> mac; // 12 upper-case digits when the text is a MAC address
+    SETTINGS_CHANGE_T change;
+};
+
+struct BATCH_PROBLEM_T {
+    int nLine = 0;
+    std::string strText;
+};
+
+struct BATCH_PLAN_T {
+    std::vector<BATCH_ROW_T> rows;
+    std::vector<BATCH_PROBLEM_T> problems;
+};
+
+// Reads the file: a header line naming the columns MAC, IP, Gateway, Mask, DNS1, DNS2 (any
+// order and letter case; all but MAC may be left out), then one device per line. "dhcp" in the
+// IP column switches the device to DHCP. Quoting as in RFC 4180; empty lines and lines starting
+// with '#' are skipped. Throws CliError (kExitUsage) for a file that cannot be read or has no
+// usable header; a bad row becomes a problem of the plan.
+BATCH_PLAN_T ReadBatchFile(const std::string& path);
+// Parses the text of such a file; `name` names it in messages.
+BATCH_PLAN_T ParseBatchText(const std::string& text, const std::string& name);
+
+// Adds the problems that need the discovered devices: unknown MAC, invalid values, a device
+// listed twice, two rows with the same IP, an IP another discovered device already uses.
+void CheckBatchPlan(BATCH_PLAN_T& plan, const std::vector<DEVICE_RECORD_T>& devices);
+
+// The plan as a table: line, MAC, current IP, new settings, and the problems of each row.
+std::string FormatBatchPlan(const BATCH_PLAN_T& plan, const std::vector<DEVICE_RECORD_T>& devices);
+
+// Changes the devices one after another, a result line for each and a summary naming every
+// failure at the end, on standard output. The plan must have no problems. Returns the number of
+// devices that failed.
+std::size_t RunBatch(const BATCH_PLAN_T& plan, const std::vector<DEVICE_RECORD_T>& devices, const CREDENTIALS_T& login);

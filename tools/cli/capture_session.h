@@ -1,0 +1,64 @@
+// The engine as the command line runs it: the chosen adapters opened for capture and sending,
+// the control core's threads, and what the device table does not keep about each device.
+#pragma once
+
+#include "protocol/msg_header.h"
+#include "protocol/records.h"
+
+#include <atomic>
+#include <chrono>
+#include <cstdint>
+#include <mutex>
+#include <optional>
+#include <string>
+#include <unordered_map>
+#include <unordered_set>
+#include <vector>
+
+// What a DiscoverAck told about a device beyond its table entry.
+struct SEEN_DEVICE_T {
+    std::u16string strName;      // the device name it reports
+    std::string strInterface;    // the adapter its first reply arrived on
+    bool bWithIvHeader = false;  // its envelope mode as the senders will use it
+};
+
+// One per process, never destroyed: the receive threads and the control core's worker call into
+// it until the process ends.
+class CCaptureSession final {
+public:
+    static CCaptureSession& GetInstance();
+    CCaptureSession(const CCaptureSession&) = delete;
+    CCaptureSession& operator=(const CCaptureSession&) = delete;
+
+    // Opens the named interfaces (every one that is up with an IPv4 address when `names` is
+    // empty), starts the control core and one receive thread per adapter. Throws CliError with
+    // kExitNoCapture and what to run when an adapter cannot be opened or none is usable.
+    void Open(const std::vector<std::string>& names);
+
+    const std::vector<std::string>& InterfaceNames() const { return m_interfaceNames; }
+
+    // Waits up to `limit` until the control core has handled every DiscoverAck queued since the
+    // last Forget: at the end of a wait, replies captured in time may still be in the queue.
+    void WaitForQueuedReplies(std::chrono::milliseconds limit) const;
+
+    // What the replies since the last Forget said about the device with this table MAC text.
+    std::optional<SEEN_DEVICE_T> Seen(std::u16string_view mac) const;
+    void Forget();
+
+private:
+    CCaptureSession() = default;
+    ~CCaptureSession() = delete;
+
+    // Notes the adapter of a sender; false for a DiscoverAck from a sender that sent one before.
+    bool NoteSender(const std::uint8_t mac[6], int adapter, bool discoverAck);
+    void OnDiscoverAck(const MAC_PACKET_T& packet, const DISCOVER_ACK_T& ack, const DEVICE_ITEM_T& item);
+    static void OnCapturedPacket(std::uint8_t* packetBytes);
+
+    std::vector<std::string> m_interfaceNames;
+    mutable std::mutex m_lock;
+    std::unordered_map<std::uint64_t, int> m_senderAdapter; // frame source MAC -> adapter index
+    std::unordered_set<std::uint64_t> m_discoverAckSenders;
+    std::unordered_map<std::u16string, SEEN_DEVICE_T> m_seen;
+    std::atomic<std::uint64_t> m_nQueuedAcks{0};
+    std::atomic<std::uint64_t> m_nHandledAcks{0};
+};
