@@ -51,6 +51,7 @@ stop_display() {
 trap 'stop_display; netns_cleanup; rm -rf "$work"' EXIT
 
 failures=0
+display_retries=0
 for ((i = 1; i <= cycles; i++)); do
     # X sockets lie in the /tmp shared by every namespace; a number far from the usual ones keeps
     # this display apart from the ones other programs start at the same time.
@@ -72,11 +73,19 @@ for ((i = 1; i <= cycles; i++)); do
         sleep 0.2
     done
     [ -n "$window" ] || {
-        echo "cycle $i: no window"
-        cat "$work/app.log"
         kill "$pid" 2>/dev/null || true
         wait "$pid" || true
         stop_display
+        # A display that never took the connection says nothing about closing: that cycle is
+        # run again, a bounded number of times.
+        if grep -q "could not connect to display" "$work/app.log" && [ "$display_retries" -lt 10 ]; then
+            echo "cycle $i: the display took no connection; again"
+            display_retries=$((display_retries + 1))
+            i=$((i - 1))
+            continue
+        fi
+        echo "cycle $i: no window"
+        cat "$work/app.log"
         failures=$((failures + 1))
         continue
     }
