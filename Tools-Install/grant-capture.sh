@@ -1,8 +1,8 @@
 #!/bin/sh
 # Lets the LanSeeker executable beside this folder capture and send raw frames without running
 # as root, by granting it cap_net_raw and cap_net_admin, and cap_net_bind_service for its log
-# socket (ports 122-137 are privileged). Run as root; LanSeeker runs it itself when it cannot
-# open any network adapter.
+# socket (ports 122-137 are privileged). Run as root; LanSeeker offers to run it through pkexec
+# when a right is missing, and runs it itself when it cannot open any network adapter.
 here=$(cd "$(dirname "$0")" && pwd)
 exe=$(dirname "$here")/lanseeker
 if [ ! -f "$exe" ]; then

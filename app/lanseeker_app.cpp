@@ -4,6 +4,7 @@
 #include "app/app_icon.h"
 #include "app/lanseeker_dlg.h"
 #include "app/single_instance.h"
+#include "base/privileges.h"
 #include "controls/draw_resources.h"
 
 #include <QApplication>
@@ -32,5 +33,8 @@ int CLanSeekerApp::InitInstance(int argc, char** argv)
         instance.Listen([&dialog] { dialog.RestoreAndRaise(); });
     dialog.show();
     dialog.exec();
-    return 0;
+    // The engine's worker, tick and receive threads run until the process ends. Nothing may be
+    // torn down under them (the windows they report to, static objects, the crypto library's
+    // exit-time clean-up), so the process ends here without any of that.
+    dcz::EndProcess(0);
 }

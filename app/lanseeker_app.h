@@ -3,7 +3,7 @@
 
 class CLanSeekerApp {
 public:
-    // Runs the whole application and returns the process's exit code (0 also for a second
-    // start that handed over to the running copy).
+    // Runs the whole application. Returns 0 for a second start that handed over to the running
+    // copy; once the main window has run, the process ends with 0 when it closes.
     int InitInstance(int argc, char** argv);
 };

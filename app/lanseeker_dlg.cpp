@@ -20,6 +20,7 @@
 #include "core/control.h"
 #include "core/discover_request.h"
 #include "base/log.h"
+#include "base/privileges.h"
 #include "base/wide_text.h"
 #include "protocol/msg_handle.h"
 #include "settings/device_setting_dlg.h"
@@ -148,6 +149,8 @@ void CLanSeekerDlg::StartEngine()
     CCommControl::GetInstance()->Udp().Init();
     control->StartThreads();
     CMacProtoControl::GetInstance()->Init();
+    // The log socket is bound and every capture is open: no right is needed any more.
+    dcz::DropAllCapabilities();
     control->ClearDeviceList();
     LogInfo(u"Init successs.");
 }

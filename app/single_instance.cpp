@@ -32,9 +32,17 @@ bool PrepareOwnFolder(const QByteArray& path)
 
 QString CSingleInstance::LockDirectory()
 {
+    // Under sudo -E the runtime folder is the invoking user's; a lock that root made there
+    // would keep that user's later starts from locking, so another user's folder is not used.
     const QByteArray runtime = qgetenv("XDG_RUNTIME_DIR");
-    if (!runtime.isEmpty())
-        return QString::fromLocal8Bit(runtime);
+    struct stat info {};
+    if (runtime.isEmpty() || (::stat(runtime.constData(), &info) == 0 && info.st_uid != ::getuid()))
+        return FallbackDirectory();
+    return QString::fromLocal8Bit(runtime);
+}
+
+QString CSingleInstance::FallbackDirectory()
+{
     return QStringLiteral("/tmp/lanseeker-%1").arg(::getuid());
 }
 
@@ -47,7 +55,7 @@ CSingleInstance::LockResult CSingleInstance::Acquire()
 {
     const QString folder = LockDirectory();
     const QByteArray folderBytes = folder.toLocal8Bit();
-    if (qEnvironmentVariableIsEmpty("XDG_RUNTIME_DIR") && !PrepareOwnFolder(folderBytes)) {
+    if (folder == FallbackDirectory() && !PrepareOwnFolder(folderBytes)) {
         std::fprintf(stderr, "LanSeeker: cannot use the lock folder %s (not a private folder of this user)\n",
             folderBytes.constData());
         return LockResult::Unavailable;

@@ -12,8 +12,11 @@ class QLocalServer;
 class CSingleInstance : public QObject {
     Q_OBJECT
 public:
-    // The lock file's folder: $XDG_RUNTIME_DIR, else /tmp/lanseeker-<uid> (created private).
+    // The lock file's folder: $XDG_RUNTIME_DIR unless it is unset or belongs to another user,
+    // else FallbackDirectory().
     static QString LockDirectory();
+    // /tmp/lanseeker-<uid>, created private on first use.
+    static QString FallbackDirectory();
     // "LanSeeker" followed by the user id.
     static QString ServerName();
 

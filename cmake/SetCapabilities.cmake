@@ -1,6 +1,11 @@
 # Run at install time (see lanseeker_install_capabilities): grants the installed program
 # LANSEEKER_CAP_BINARY (relative to the prefix) the capabilities LANSEEKER_CAPS, or says what to
 # run when that is not possible here.
+# A package build installs into a staging folder; its maintainer script grants them on the
+# machine it is installed on.
+if(LANSEEKER_PACKAGING)
+    return()
+endif()
 set(binary "$ENV{DESTDIR}${CMAKE_INSTALL_PREFIX}/${LANSEEKER_CAP_BINARY}")
 find_program(LANSEEKER_SETCAP setcap PATHS /usr/sbin /sbin)
 if(LANSEEKER_SETCAP)

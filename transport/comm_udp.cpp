@@ -2,12 +2,14 @@
 #include "transport/comm_udp.h"
 
 #include "base/message_hook.h"
+#include "base/privileges.h"
 
 #include <arpa/inet.h>
 #include <netinet/in.h>
 #include <sys/socket.h>
 #include <unistd.h>
 
+#include <cerrno>
 #include <cstdlib>
 
 namespace {
@@ -44,14 +46,20 @@ int CCommUdp::Init()
     const int handle = ::socket(AF_INET, SOCK_DGRAM | SOCK_CLOEXEC, 0);
     if (handle < 0)
         FailFatally(u"CommUdp Socket create failed.");
+    bool refused = false;
     for (std::uint16_t port = kLogFirstLocalPort; port <= kLogLastLocalPort; ++port) {
         const sockaddr_in local = LoopbackAddress(port);
         if (::bind(handle, reinterpret_cast<const sockaddr*>(&local), sizeof local) == 0) {
             m_socket.store(handle);
             return 0;
         }
+        refused = refused || errno == EACCES || errno == EPERM;
     }
     ::close(handle);
+    // The kernel checks the right before it looks whether the port is taken, so a refusal means
+    // the right is missing, whatever else holds the range.
+    if (refused)
+        dcz::ReportMissingRight(dcz::Right::BindLogPort);
     FailFatally(u"CommUdp Socket init failed.");
 }
 

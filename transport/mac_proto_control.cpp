@@ -4,6 +4,7 @@
 #include "base/ipv4_text.h"
 #include "base/log.h"
 #include "base/message_hook.h"
+#include "base/privileges.h"
 #include "base/program_paths.h"
 #include "base/wide_text.h"
 #include "transport/adapter_list.h"
@@ -35,20 +36,6 @@ std::mutex g_sendLock;
 std::u16string DeviceLabel(const pcap_if_t* device)
 {
     return Utf8ToUtf16Lossy(device->description ? device->description : device->name);
-}
-
-// Single quotes keep a folder name with blanks in one shell word.
-std::u16string ShellQuoted(std::u16string_view text)
-{
-    std::u16string quoted = u"'";
-    for (char16_t c : text) {
-        if (c == u'\'')
-            quoted += u"'\\''";
-        else
-            quoted += c;
-    }
-    quoted += u'\'';
-    return quoted;
 }
 
 } // namespace
@@ -111,21 +98,28 @@ int CMacProtoControl::Init()
             continue;
         LogInfo(u"%s: Adding Adapter Name=%s, IP=%s", kInitName, adapter->szName, adapter->szIP);
 
-        pcap_t* capture = OpenCaptureHandle(device->name, errorText);
+        int status = 0;
+        pcap_t* capture = OpenCaptureHandle(device->name, errorText, &status);
         if (!capture) {
             LogError(u"%s: pcap_open_live(%s) failed.", kInitName, label.c_str());
             LogError(u"%s: %s", kInitName, Utf8ToUtf16Lossy(errorText).c_str());
+            if (status == PCAP_ERROR_PERM_DENIED || status == PCAP_ERROR_PROMISC_PERM_DENIED)
+                dcz::ReportMissingRight(dcz::Right::Capture);
             PromptInstallNpcap();
+        }
+        // A tunnel or point-to-point link would get Ethernet frames injected and fill the
+        // capture buffer with traffic that is never ours: it is left out entirely.
+        if (pcap_datalink(capture) != DLT_EN10MB) {
+            LogError(u"%s: pcap_datalink(%s) failed.", kInitName, label.c_str());
+            pcap_close(capture);
+            m_listAdapters.remove(adapter);
+            delete adapter;
+            continue;
         }
         adapter->hCapture = capture;
         adapter->hSend = OpenSendHandle(device->name, errorText);
         if (!adapter->hSend)
             LogError(u"%s: no send handle on %s: %s", kInitName, label.c_str(), Utf8ToUtf16Lossy(errorText).c_str());
-
-        if (pcap_datalink(capture) != DLT_EN10MB) {
-            LogError(u"%s: pcap_datalink(%s) failed.", kInitName, label.c_str());
-            continue;
-        }
         if (!InstallCaptureFilter(capture, Utf16ToUtf8(kCaptureFilter).c_str(), errorText)) {
             LogError(u"%s: pcap_compile(%s) failed.", kInitName, label.c_str());
             LogError(u"%s: %s", kInitName, Utf8ToUtf16Lossy(errorText).c_str());
@@ -264,7 +258,8 @@ void MacProtoRecvThread(pcap_t* capture)
 
 void PromptInstallNpcap()
 {
-    ShowEngineMessage(u"No network adapter detected, please install npcap firstly.", u"LanSeeker", kMsgTypeOk);
-    CmdOperate(ShellQuoted(GetModulePath(kCaptureInstallerPath)));
-    std::exit(0);
+    ShowEngineMessage(kNoAdapterMessage, u"LanSeeker", kMsgTypeOk);
+    CmdOperate(dcz::ShellQuoted(GetModulePath(kCaptureInstallerPath)));
+    // The control threads already run; the process ends without exit-time clean-up under them.
+    dcz::EndProcess(0);
 }

@@ -1,6 +1,7 @@
 // Capture of device replies on every adapter and the raw Ethernet/IPv4/UDP frame sender.
 #pragma once
 
+#include "base/privileges.h"
 #include "protocol/msg_header.h"
 #include "transport/frame_builder.h"
 
@@ -71,4 +72,7 @@ struct CaptureCounters {
 CaptureCounters& GetCaptureCounters();
 
 // The installer run when no adapter can be opened, relative to the executable's folder.
-inline constexpr char16_t kCaptureInstallerPath[] = u"Tools-Install/grant-capture.sh";
+inline constexpr const char16_t* kCaptureInstallerPath = dcz::kRightsHelperPath;
+// What the user is told when no adapter could be opened.
+inline constexpr char16_t kNoAdapterMessage[] =
+    u"No network adapter detected; if one is connected, grant LanSeeker its capture rights with Tools-Install/grant-capture.sh (setcap).";

@@ -7,7 +7,7 @@
 
 namespace {
 
-pcap_t* Activate(const char* device, int snapshot, int promiscuous, int bufferBytes, char* errorText)
+pcap_t* Activate(const char* device, int snapshot, int promiscuous, int bufferBytes, char* errorText, int* status = nullptr)
 {
     pcap_t* handle = pcap_create(device, errorText);
     if (!handle)
@@ -16,8 +16,10 @@ pcap_t* Activate(const char* device, int snapshot, int promiscuous, int bufferBy
     pcap_set_promisc(handle, promiscuous);
     pcap_set_timeout(handle, kCaptureTimeoutMs);
     pcap_set_buffer_size(handle, bufferBytes);
-    const int status = pcap_activate(handle);
-    if (status < 0) {
+    const int activated = pcap_activate(handle);
+    if (status)
+        *status = activated;
+    if (activated < 0) {
         std::snprintf(errorText, PCAP_ERRBUF_SIZE, "%s", pcap_geterr(handle));
         pcap_close(handle);
         return nullptr;
@@ -27,9 +29,9 @@ pcap_t* Activate(const char* device, int snapshot, int promiscuous, int bufferBy
 
 } // namespace
 
-pcap_t* OpenCaptureHandle(const char* device, char* errorText)
+pcap_t* OpenCaptureHandle(const char* device, char* errorText, int* status)
 {
-    pcap_t* handle = Activate(device, kCaptureSnapshotLength, 1, kCaptureBufferBytes, errorText);
+    pcap_t* handle = Activate(device, kCaptureSnapshotLength, 1, kCaptureBufferBytes, errorText, status);
     // Our own requests would otherwise come back through the capture as if a device had sent them.
     if (handle && pcap_setdirection(handle, PCAP_D_IN) != 0) {
         std::snprintf(errorText, PCAP_ERRBUF_SIZE, "%s", pcap_geterr(handle));

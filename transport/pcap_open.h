@@ -14,8 +14,9 @@ inline constexpr int kCaptureBufferBytes = 16 * 1024 * 1024;
 
 // A promiscuous capture (snapshot 65536, 1 ms read time-out) that sees only frames arriving at
 // the device, not the ones sent from this host. Null with the reason in `errorText` (which has
-// PCAP_ERRBUF_SIZE bytes).
-pcap_t* OpenCaptureHandle(const char* device, char* errorText);
+// PCAP_ERRBUF_SIZE bytes) and, when `status` is given, libpcap's activation status there
+// (PCAP_ERROR_PERM_DENIED when the right to capture is missing).
+pcap_t* OpenCaptureHandle(const char* device, char* errorText, int* status = nullptr);
 // A handle used only to inject frames: its filter accepts nothing, so it never queues any.
 pcap_t* OpenSendHandle(const char* device, char* errorText);
 // Compiles and installs `filter`; false with the reason in `errorText`.

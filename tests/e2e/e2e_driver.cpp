@@ -388,14 +388,29 @@ int RunWithoutAdapters()
     std::_Exit(3);
 }
 
+// Starts the transport, sends one Discover on every adapter and prints the adapters it uses.
+int ListUsedAdapters()
+{
+    CCommControl::GetInstance()->Udp().Init();
+    CControl::GetInstance()->StartThreads();
+    CMacProtoControl::GetInstance()->Init();
+    SendDiscover(kModeWithIv);
+    for (const MAC_ADAPTER_T* adapter : CMacProtoControl::GetInstance()->m_listAdapters)
+        std::printf("adapter %s\n", Utf16ToUtf8(FieldView(adapter->szName)).c_str());
+    std::fflush(stdout);
+    std::_Exit(0);
+}
+
 int main(int argc, char** argv)
 {
     if (argc == 2 && std::string_view(argv[1]) == "--no-adapter")
         return CheckPrivateNetworkNamespace("e2e_driver") ? RunWithoutAdapters() : 2;
+    if (argc == 2 && std::string_view(argv[1]) == "--adapters")
+        return CheckPrivateNetworkNamespace("e2e_driver") ? ListUsedAdapters() : 2;
     const bool operations = argc == 4 && std::string_view(argv[1]) == "--operations";
     if (argc < 3 || (argc == 4 && !operations)) {
         std::fprintf(stderr, "usage: e2e_driver SCENARIO INJECT-COMMAND | e2e_driver --operations SCENARIO RECORD-FILE"
-                             " | e2e_driver --no-adapter\n");
+                             " | e2e_driver --no-adapter | e2e_driver --adapters\n");
         return 2;
     }
     if (!CheckPrivateNetworkNamespace("e2e_driver"))

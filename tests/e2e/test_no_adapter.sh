@@ -33,7 +33,7 @@ netns_foreground ip netns exec "$ns" "$work/bin/e2e_driver" --no-adapter >"$work
 cat "$work/out.txt"
 fail=0
 [ "$status" -eq 0 ] || { echo "FAILED: exit code $status, expected 0"; fail=1; }
-grep -q "No network adapter detected, please install npcap firstly." "$work/out.txt" ||
+grep -q "No network adapter detected; if one is connected, grant LanSeeker its capture rights" "$work/out.txt" ||
     { echo "FAILED: the user was not told"; fail=1; }
 [ -f "$work/helper-ran" ] || { echo "FAILED: the helper in Tools-Install did not run"; fail=1; }
 [ "$fail" -eq 0 ] && echo "PASSED: no adapter -> message, helper, exit 0"

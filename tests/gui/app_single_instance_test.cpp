@@ -221,4 +221,34 @@ TEST(SingleInstanceTest, LockFolderUnderTmpMustBeThisUsersPrivateFolder)
     EXPECT_EQ(failures, "");
 }
 
+// Root started with sudo -E sees the invoking user's runtime folder; a lock made there would be
+// root's and would keep that user's later starts from taking it. It goes to /tmp instead.
+std::string CheckAnotherUsersRuntimeFolder()
+{
+    const std::string runtime = "/tmp/runtime-of-another-user";
+    if (::mount("tmpfs", "/tmp", "tmpfs", 0, "mode=1777") != 0 || !OtherUsersFolder(runtime))
+        return std::string("could not prepare (") + std::strerror(errno) + ")\n";
+    ::setenv("XDG_RUNTIME_DIR", runtime.c_str(), 1);
+    std::string failures;
+    if (CSingleInstance::LockDirectory() != CSingleInstance::FallbackDirectory())
+        failures += "lock folder is " + CSingleInstance::LockDirectory().toStdString() + "\n";
+    CSingleInstance instance;
+    if (instance.Acquire() != CSingleInstance::LockResult::Acquired)
+        failures += "no lock taken\n";
+    struct stat lock {};
+    if (::lstat((runtime + "/LanSeeker.lock").c_str(), &lock) == 0)
+        failures += "a lock file was made in another user's runtime folder\n";
+    return failures;
+}
+
+TEST(SingleInstanceTest, AnotherUsersRuntimeFolderIsLeftAlone)
+{
+    std::string failures;
+    const int status = RunInPrivateMountNamespace(CheckAnotherUsersRuntimeFolder, failures);
+    if (status == kCannotIsolate)
+        GTEST_SKIP() << "no private mount namespace here (needs root)";
+    EXPECT_EQ(status, 0);
+    EXPECT_EQ(failures, "");
+}
+
 } // namespace

@@ -2,10 +2,6 @@
 # config/ModelName.ini beside itself), with a link in <prefix>/bin and the capture capabilities.
 install(TARGETS lanseeker-cli RUNTIME DESTINATION lib/lanseeker)
 install(DIRECTORY ${CMAKE_SOURCE_DIR}/config DESTINATION lib/lanseeker)
-install(CODE [[
-    set(bin_dir "$ENV{DESTDIR}${CMAKE_INSTALL_PREFIX}/bin")
-    file(MAKE_DIRECTORY "${bin_dir}")
-    file(CREATE_LINK ../lib/lanseeker/lanseeker-cli "${bin_dir}/lanseeker-cli" SYMBOLIC)
-]])
+lanseeker_install_command_link(lanseeker-cli)
 # Capture and raw frames only: the command line sends no diagnostics to the log port.
 lanseeker_install_capabilities(lib/lanseeker/lanseeker-cli "cap_net_raw,cap_net_admin+ep")

@@ -1,5 +1,6 @@
 // lanseeker-devsim: simulates many devices on one interface, answering the requests it captures
 // with frames sent from each device's own MAC and IP address.
+#include "base/command_line.h"
 #include "base/ipv4_text.h"
 #include "base/wide_text.h"
 #include "protocol/cipher.h"
@@ -19,6 +20,8 @@
 #include <csignal>
 #include <cstdio>
 #include <cstring>
+#include <limits>
+#include <optional>
 #include <string>
 #include <thread>
 #include <unordered_map>
@@ -43,36 +46,22 @@ struct Options {
     bool quiet = false;
 };
 
-void PrintUsage()
+// Reads the command line; empty when the simulator goes on, else the exit code to end with.
+std::optional<int> ParseOptions(int argc, char** argv, Options& options)
 {
-    std::fprintf(stderr,
-        "usage: lanseeker-devsim --interface IF [--scenario FILE] [--count N] [--record FILE] [--quiet]\n"
-        "  --interface IF   capture requests and send replies on IF (inside a private network namespace)\n"
-        "  --scenario FILE  the devices, see the README\n"
-        "  --count N        number of generated devices (replaces [generate] count)\n"
-        "  --record FILE    write one JSON line per received request to FILE\n"
-        "  --quiet          one line per request and a summary instead of one line per reply\n");
-}
-
-bool ParseOptions(int argc, char** argv, Options& options)
-{
-    for (int i = 1; i < argc; ++i) {
-        const std::string arg = argv[i];
-        const bool hasValue = i + 1 < argc;
-        if (arg == "--interface" && hasValue)
-            options.interfaceName = argv[++i];
-        else if (arg == "--scenario" && hasValue)
-            options.scenario = argv[++i];
-        else if (arg == "--record" && hasValue)
-            options.record = argv[++i];
-        else if (arg == "--count" && hasValue)
-            options.count = std::atoi(argv[++i]);
-        else if (arg == "--quiet")
-            options.quiet = true;
-        else
-            return false;
-    }
-    return !options.interfaceName.empty();
+    CLI::App app{"Plays many devices on one interface, answering the requests it captures.", "lanseeker-devsim"};
+    app.add_option("--interface", options.interfaceName,
+           "capture requests and send replies on IF (inside a private network namespace)")
+        ->required()
+        ->type_name("IF");
+    app.add_option("--scenario", options.scenario, "the devices, see lanseeker-devsim(1)")->type_name("FILE");
+    app.add_option("--count", options.count, "number of generated devices (replaces [generate] count)")
+        ->check(CLI::Range(0, std::numeric_limits<int>::max()))
+        ->type_name("N");
+    app.add_option("--record", options.record, "write one JSON line per received request to FILE")->type_name("FILE");
+    app.add_flag("--quiet", options.quiet, "one line per request and a summary instead of one line per reply");
+    dcz::AddVersionFlag(app);
+    return dcz::ParseCommandLine(app, argc, argv);
 }
 
 std::uint64_t MacKey(const std::uint8_t* mac)
@@ -348,10 +337,8 @@ private:
 int main(int argc, char** argv)
 {
     Options options;
-    if (!ParseOptions(argc, argv, options)) {
-        PrintUsage();
-        return 2;
-    }
+    if (const auto exitCode = ParseOptions(argc, argv, options))
+        return *exitCode;
     if (!CheckPrivateNetworkNamespace("lanseeker-devsim"))
         return 2;
     std::vector<SimDevice> devices;

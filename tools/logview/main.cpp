@@ -1,4 +1,5 @@
 // lanseeker-logview: prints every log datagram that arrives on 127.0.0.1:106 as one text line.
+#include "base/command_line.h"
 #include "base/ipv4_text.h"
 #include "base/log.h"
 #include "base/wide_text.h"
@@ -12,11 +13,9 @@
 #include <cerrno>
 #include <chrono>
 #include <cstdio>
-#include <cstdlib>
 #include <cstring>
 #include <ctime>
 #include <string>
-#include <string_view>
 
 namespace {
 
@@ -51,32 +50,18 @@ std::string SenderText(const sockaddr_in& sender)
     return Ipv4Text(Ipv4OctetsOf(sender.sin_addr.s_addr)) + ":" + std::to_string(ntohs(sender.sin_port));
 }
 
-bool ParsePort(int argc, char** argv, std::uint16_t& port)
-{
-    for (int i = 1; i < argc; ++i) {
-        const std::string_view argument = argv[i];
-        if (argument == "--port" && i + 1 < argc) {
-            char* end = nullptr;
-            const long value = std::strtol(argv[++i], &end, 10);
-            if (end == argv[i] || *end != '\0' || value < 1 || value > 65535)
-                return false;
-            port = static_cast<std::uint16_t>(value);
-        } else {
-            return false;
-        }
-    }
-    return true;
-}
-
 } // namespace
 
 int main(int argc, char** argv)
 {
     std::uint16_t port = kLogReceiverPort;
-    if (!ParsePort(argc, argv, port)) {
-        std::fprintf(stderr, "usage: %s [--port N]\n", argv[0]);
-        return 2;
-    }
+    CLI::App app{"Prints every LanSeeker log datagram that arrives on 127.0.0.1 as one line.", "lanseeker-logview"};
+    app.add_option("--port", port, "UDP port on 127.0.0.1 to listen on (106 needs root)")
+        ->check(CLI::Range(1, 65535))
+        ->capture_default_str();
+    dcz::AddVersionFlag(app);
+    if (const auto exitCode = dcz::ParseCommandLine(app, argc, argv))
+        return *exitCode;
     const int handle = ::socket(AF_INET, SOCK_DGRAM | SOCK_CLOEXEC, 0);
     if (handle < 0) {
         std::fprintf(stderr, "lanseeker-logview: socket: %s\n", std::strerror(errno));

@@ -1,0 +1,58 @@
+# The Debian package (cpack -G DEB), the record of what `cmake --install` put where, and the
+# `uninstall` target that takes exactly that away again. Included last, so that its install
+# step runs after every other one.
+
+# Package documentation Debian asks for: the copyright and a compressed changelog.
+configure_file(${CMAKE_SOURCE_DIR}/packaging/changelog.in ${CMAKE_BINARY_DIR}/packaging/changelog @ONLY)
+add_custom_command(OUTPUT ${CMAKE_BINARY_DIR}/packaging/changelog.gz
+    COMMAND sh -c "gzip -9n < '${CMAKE_BINARY_DIR}/packaging/changelog' > '${CMAKE_BINARY_DIR}/packaging/changelog.gz'"
+    DEPENDS ${CMAKE_BINARY_DIR}/packaging/changelog
+    VERBATIM)
+add_custom_target(lanseeker_package_docs ALL DEPENDS ${CMAKE_BINARY_DIR}/packaging/changelog.gz)
+install(FILES ${CMAKE_SOURCE_DIR}/packaging/copyright ${CMAKE_BINARY_DIR}/packaging/changelog.gz
+    DESTINATION share/doc/lanseeker)
+configure_file(${CMAKE_SOURCE_DIR}/packaging/org.lanseeker.lanseeker.metainfo.xml
+    ${CMAKE_BINARY_DIR}/packaging/org.lanseeker.lanseeker.metainfo.xml @ONLY)
+install(FILES ${CMAKE_BINARY_DIR}/packaging/org.lanseeker.lanseeker.metainfo.xml DESTINATION share/metainfo)
+
+# What this install put where, for `uninstall`. A package build installs into its own staging
+# folder and keeps no record.
+set(LANSEEKER_INSTALLED_LIST ${CMAKE_BINARY_DIR}/lanseeker_installed.txt)
+install(CODE "set(LANSEEKER_INSTALLED_LIST \"${LANSEEKER_INSTALLED_LIST}\")")
+install(CODE [[
+    if(NOT LANSEEKER_PACKAGING)
+        list(JOIN CMAKE_INSTALL_MANIFEST_FILES "\n" installed)
+        file(WRITE "${LANSEEKER_INSTALLED_LIST}" "${installed}\n")
+    endif()
+]])
+add_custom_target(uninstall
+    COMMAND ${CMAKE_COMMAND} -DINSTALLED_LIST=${LANSEEKER_INSTALLED_LIST} -P ${CMAKE_SOURCE_DIR}/cmake/Uninstall.cmake
+    COMMENT "Removing what cmake --install installed")
+
+set(CPACK_GENERATOR DEB)
+set(CPACK_PACKAGE_NAME lanseeker)
+set(CPACK_PACKAGE_VERSION ${PROJECT_VERSION})
+set(CPACK_PACKAGE_CONTACT "LanSeeker developers <lanseeker@example.org>")
+set(CPACK_PACKAGE_DESCRIPTION_SUMMARY "find, list and configure the devices of one product family")
+set(CPACK_PACKAGE_DESCRIPTION "LanSeeker finds the networked devices of one product family on the local
+network, lists them with a search filter and an online count, reads and
+changes a device's network settings after proving its web-login
+credentials, reboots or resets it and exports the list to CSV.
+.
+The package also holds lanseeker-logview, which prints the program's
+diagnostics, and lanseeker-devsim, a simulator of many devices for tests
+in private network namespaces.")
+set(CPACK_PACKAGING_INSTALL_PREFIX /usr)
+set(CPACK_STRIP_FILES TRUE)
+set(CPACK_CUSTOM_INSTALL_VARIABLES "LANSEEKER_PACKAGING=1")
+set(CPACK_DEBIAN_FILE_NAME DEB-DEFAULT)
+set(CPACK_DEBIAN_PACKAGE_SECTION net)
+set(CPACK_DEBIAN_PACKAGE_PRIORITY optional)
+# The shared libraries the binaries link (Qt, libpcap, OpenSSL, tinyxml2, libcap-ng) are found
+# by dpkg-shlibdeps; what is only loaded or run at run time is named here.
+set(CPACK_DEBIAN_PACKAGE_SHLIBDEPS ON)
+set(CPACK_DEBIAN_PACKAGE_DEPENDS "qt6-qpa-plugins, fonts-liberation, libcap2-bin")
+set(CPACK_DEBIAN_PACKAGE_RECOMMENDS "pkexec")
+set(CPACK_DEBIAN_PACKAGE_CONTROL_EXTRA ${CMAKE_SOURCE_DIR}/packaging/postinst)
+set(CPACK_DEBIAN_PACKAGE_CONTROL_STRICT_PERMISSION TRUE)
+include(CPack)
