@@ -18,7 +18,7 @@ for path in lib/lanseeker/lanseeker lib/lanseeker/config/ModelName.ini lib/lanse
     lib/lanseeker/lanseeker-cli bin/lanseeker-cli \
     share/applications/lanseeker.desktop share/icons/hicolor/256x256/apps/lanseeker.png \
     share/metainfo/org.lanseeker.lanseeker.metainfo.xml share/man/man1/lanseeker.1.gz \
-    share/man/man1/lanseeker-logview.1.gz share/man/man1/lanseeker-devsim.1.gz; do
+    share/man/man1/lanseeker-logview.1.gz share/man/man1/lanseeker-devsim.1.gz share/man/man1/lanseeker-cli.1.gz; do
     [ -e "$prefix/$path" ] || { echo "missing: $path"; fail=1; }
 done
 for program in lanseeker lanseeker-cli; do
