@@ -2,10 +2,12 @@
 // replies, the reply wait, the per-device envelope mode and the device table.
 #pragma once
 
+#include "core/drop_counter.h"
 #include "protocol/msg_header.h"
 #include "protocol/records.h"
 
 #include <condition_variable>
+#include <cstddef>
 #include <cstdint>
 #include <functional>
 #include <map>
@@ -16,6 +18,12 @@
 
 inline constexpr std::uint32_t CTRL_MSG_TICK = 0x10000;
 inline constexpr std::uint32_t CTRL_MSG_PACKET = 0x20000;
+
+// Bounds that keep memory in hand when anyone on the segment floods port 8500: the queue drops
+// what arrives beyond its bound, and the device table (with the envelope-mode map) lists no
+// new device beyond its own, which is far above the largest real site.
+inline constexpr std::size_t kMaxQueuedCtrlMsgs = 65536;
+inline constexpr std::size_t kMaxDevices = 131072;
 
 // One queued message; the queue owns the node and its payload.
 struct CTRL_MSG_T {
@@ -43,6 +51,9 @@ public:
     static void CtrlTimerThread(CControl* control);
     // Starts the tick thread, then the worker thread, and keeps both (they are never stopped).
     void StartThreads();
+    // Messages waiting in the queue, and the number dropped because it was full.
+    std::size_t QueuedCtrlMsgs();
+    std::uint64_t DroppedCtrlMsgs();
 
     // Dispatch of one captured payload.
     int OnSocketMsg(MAC_PACKET_T* packet);
@@ -66,6 +77,9 @@ private:
     ~CControl() = delete;
 
     void DeliverAck(const std::u16string& senderMac, const DEVICE_ACK_T& ack);
+    // Logs the drops counted since the last line, when one is due.
+    void ReportQueueDrops(std::uint64_t count);
+    void HandleQueuedMsg(const CTRL_MSG_T& msg);
 
     std::mutex m_lock;
     std::thread* m_pWorkerThread = nullptr;
@@ -75,6 +89,8 @@ private:
     // Manual-reset event: set on every post, reset by the worker once the queue is empty.
     bool m_bQueueEvent = true;
     std::condition_variable m_queueEvent;
+    std::size_t m_nQueuedMsgs = 0;
+    hsc::DropCounter m_queueDrops;
 
     std::uint16_t m_nWaitCrc = 0;
     int m_bReportPending = 1;
@@ -88,4 +104,5 @@ private:
     DEVICE_ITEM_T* m_pDeviceTail = nullptr;
     // Index by the exact szMAC text, so a refresh does not walk the list.
     std::unordered_map<std::u16string, DEVICE_ITEM_T*> m_deviceIndex;
+    bool m_bTableFullLogged = false;
 };

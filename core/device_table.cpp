@@ -1,6 +1,7 @@
 // The device table: entries in first-seen order, found by their exact szMAC text.
 #include "core/control.h"
 
+#include "base/log.h"
 #include "base/wide_text.h"
 
 #include <new>
@@ -24,6 +25,14 @@ void CControl::UpdateDevice(const DEVICE_ITEM_T* item)
         DEVICE_ITEM_T* const next = entry->pNext;
         *entry = *item;
         entry->pNext = next;
+        return;
+    }
+    if (m_deviceIndex.size() >= kMaxDevices) {
+        // The devices already listed stay; a new one waits for a Refresh that makes room.
+        if (!m_bTableFullLogged)
+            LogError(u"%s: device table full (%d devices), new devices are not listed.", u"CControl::UpdateDevice",
+                static_cast<int>(kMaxDevices));
+        m_bTableFullLogged = true;
         return;
     }
     auto* entry = new (std::nothrow) DEVICE_ITEM_T(*item);
@@ -66,6 +75,7 @@ void CControl::ClearDeviceList()
     m_pDeviceHead = nullptr;
     m_pDeviceTail = nullptr;
     m_deviceIndex.clear();
+    m_bTableFullLogged = false;
 }
 
 void CControl::FreeDeviceList(DEVICE_ITEM_T* list)

@@ -235,7 +235,13 @@ void HandleCapturedFrame(const std::uint8_t* frame, std::size_t length)
         return;
 
     // The one allocation per frame: the record the queue owns from here on.
-    auto* bytes = new std::uint8_t[sizeof(MAC_PACKET_T)];
+    auto* bytes = new (std::nothrow) std::uint8_t[sizeof(MAC_PACKET_T)];
+    if (bytes == nullptr) {
+        // Out of memory under a flood: this frame is lost, the receive thread goes on.
+        counters.dropped.fetch_add(1, std::memory_order_relaxed);
+        LogError(u"%s: out of memory, frame of %u bytes dropped.", kRecvName, static_cast<unsigned>(length));
+        return;
+    }
     auto* packet = new (bytes) MAC_PACKET_T{};
     std::memcpy(packet->szIP, ipText, sizeof ipText);
     std::memcpy(packet->mac, decoded.srcMac, 6);
