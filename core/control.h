@@ -2,6 +2,7 @@
 // replies, the reply wait, the per-device envelope mode and the device table.
 #pragma once
 
+#include "core/device_changes.h"
 #include "core/drop_counter.h"
 #include "protocol/msg_header.h"
 #include "protocol/records.h"
@@ -15,6 +16,7 @@
 #include <string>
 #include <thread>
 #include <unordered_map>
+#include <vector>
 
 inline constexpr std::uint32_t CTRL_MSG_TICK = 0x10000;
 inline constexpr std::uint32_t CTRL_MSG_PACKET = 0x20000;
@@ -71,6 +73,10 @@ public:
     void ClearDeviceList();
     // Frees a list returned by CopyDeviceList.
     static void FreeDeviceList(DEVICE_ITEM_T* list);
+    // The entries inserted, or refreshed with other texts, since `sequence` of `generation` (as
+    // a previous result gave them); the whole table when the generation is another or the
+    // changes since then are no longer all known.
+    DeviceTableChanges CopyDeviceChanges(std::uint64_t generation, std::uint64_t sequence);
 
 private:
     CControl();
@@ -102,7 +108,15 @@ private:
 
     DEVICE_ITEM_T* m_pDeviceHead = nullptr;
     DEVICE_ITEM_T* m_pDeviceTail = nullptr;
-    // Index by the exact szMAC text, so a refresh does not walk the list.
-    std::unordered_map<std::u16string, DEVICE_ITEM_T*> m_deviceIndex;
+    // Exact szMAC text -> table position, so a refresh does not walk the list.
+    std::unordered_map<std::u16string, std::size_t> m_deviceIndex;
     bool m_bTableFullLogged = false;
+    // The changes readers of CopyDeviceChanges have not all seen: the entries in table order and
+    // a log of (sequence, position) per change, forgotten up to m_nChangeLogFloor when it grows.
+    void NoteDeviceChange(std::size_t position);
+    std::vector<DEVICE_ITEM_T*> m_deviceByPosition;
+    std::vector<std::pair<std::uint64_t, std::size_t>> m_deviceChangeLog;
+    std::uint64_t m_nDeviceGeneration = kNoDeviceGeneration + 1;
+    std::uint64_t m_nDeviceSequence = 0;
+    std::uint64_t m_nChangeLogFloor = 0;
 };
