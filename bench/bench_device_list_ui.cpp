@@ -39,7 +39,7 @@ struct FilledWindow {
 
 void ChangeOneDevice(int generation)
 {
-    const DEVICE_ITEM_T item = MakeListedDevice((generation * 7919) % kDeviceCount, generation);
+    const DEVICE_ITEM_T item = MakeListedDevice(ChangedDeviceIndex(generation, kDeviceCount), generation);
     CControl::GetInstance()->UpdateDevice(&item);
 }
 

@@ -62,7 +62,7 @@ FilledWindow& Filled()
 
 void ChangeOneDevice(int generation)
 {
-    const DEVICE_ITEM_T item = MakeListedDevice((generation * 7919) % kDeviceCount, generation);
+    const DEVICE_ITEM_T item = MakeListedDevice(ChangedDeviceIndex(generation, kDeviceCount), generation);
     CControl::GetInstance()->UpdateDevice(&item);
 }
 

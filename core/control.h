@@ -23,8 +23,10 @@ inline constexpr std::uint32_t CTRL_MSG_PACKET = 0x20000;
 
 // Bounds that keep memory in hand when anyone on the segment floods port 8500: the queue drops
 // what arrives beyond its bound, and the device table (with the envelope-mode map) lists no
-// new device beyond its own, which is far above the largest real site.
-inline constexpr std::size_t kMaxQueuedCtrlMsgs = 65536;
+// new device beyond its own, which is far above the largest real site. The queue holds as many
+// replies as the table holds devices, so the answers of a full site to one Discover all wait
+// their turn; a captured reply takes its payload's size (about 700 bytes for a DiscoverAck).
+inline constexpr std::size_t kMaxQueuedCtrlMsgs = 131072;
 inline constexpr std::size_t kMaxDevices = 131072;
 
 // One queued message; the queue owns the node and its payload.

@@ -77,9 +77,9 @@ TEST(Bounds, ControlQueueStopsAtItsBoundAndCountsTheDrops)
 {
     const QueueCase cases[] = {
         {0, "^$"},
-        {1, "control queue full \\(65536 messages\\), 1 messages dropped\\."},
+        {1, "control queue full \\(131072 messages\\), 1 messages dropped\\."},
         // One line at the first drop; the rest of the burst waits for the next second.
-        {1000, "^[^\n]*control queue full \\(65536 messages\\), 1 messages dropped\\.\n$"},
+        {1000, "^[^\n]*control queue full \\(131072 messages\\), 1 messages dropped\\.\n$"},
     };
     for (const QueueCase& c : cases) {
         SCOPED_TRACE(c.extra);

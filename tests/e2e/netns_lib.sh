@@ -5,8 +5,9 @@
 netns_setup() {
     local tag
     tag=$(printf '%x%x' "$$" "$RANDOM")
-    NS_DRV="lsdrv-$tag"
-    NS_SIM="lssim-$tag"
+    # NETNS_PREFIX tells apart the namespaces of runs started by different people at once.
+    NS_DRV="${NETNS_PREFIX:-ls}drv-$tag"
+    NS_SIM="${NETNS_PREFIX:-ls}sim-$tag"
     VETH_DRV="vd$tag"
     VETH_SIM="vs$tag"
     NETNS_PIDS=()

@@ -39,3 +39,9 @@ inline DEVICE_ITEM_T MakeListedDevice(int index, int generation)
     CopyTextIfFits(item.szFirmware, u"120.30.10.114");
     return item;
 }
+
+// The device whose address changes at `generation`: spread over the list, never out of it.
+inline int ChangedDeviceIndex(long long generation, int deviceCount)
+{
+    return static_cast<int>((generation * 7919) % deviceCount);
+}
