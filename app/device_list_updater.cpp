@@ -1,21 +1,15 @@
 // The device-list update rules; see device_list_updater.h.
 #include "app/device_list_updater.h"
 
-#include "core/control.h"
 #include "base/log.h"
 #include "base/wide_text.h"
+#include "core/control.h"
 
+#include <algorithm>
 #include <array>
 #include <string_view>
 
 namespace {
-
-bool SameItemTexts(const DEVICE_ITEM_T& a, const DEVICE_ITEM_T& b)
-{
-    return FieldView(a.szIP) == FieldView(b.szIP) && FieldView(a.szMAC) == FieldView(b.szMAC)
-        && FieldView(a.szModel) == FieldView(b.szModel) && FieldView(a.szDeviceID) == FieldView(b.szDeviceID)
-        && FieldView(a.szFirmware) == FieldView(b.szFirmware);
-}
 
 // The texts of columns 2-6, in column order.
 std::array<std::u16string, 5> ColumnTexts(const DEVICE_ITEM_T& item)
@@ -47,39 +41,89 @@ CDeviceListUpdater::CDeviceListUpdater(IDeviceListRows& rows)
 {
 }
 
-CDeviceListUpdater::~CDeviceListUpdater()
+void CDeviceListUpdater::ForgetTable()
 {
-    ReleaseSnapshot();
+    m_shown.clear();
+    m_positionsOfMac.clear();
+    m_nGeneration = kNoDeviceGeneration;
+    m_nSequence = 0;
 }
 
-void CDeviceListUpdater::ReleaseSnapshot()
+int CDeviceListUpdater::UpdateFrom(CControl& control, const std::u16string& search)
 {
-    CControl::FreeDeviceList(m_pDeviceSnapshot);
-    m_pDeviceSnapshot = nullptr;
-}
-
-bool CDeviceListUpdater::SameAsSnapshot(const DEVICE_ITEM_T* table) const
-{
-    const DEVICE_ITEM_T* old = m_pDeviceSnapshot;
-    for (; table != nullptr && old != nullptr; table = table->pNext, old = old->pNext) {
-        if (!SameItemTexts(*table, *old))
-            return false;
-    }
-    return table == nullptr && old == nullptr;
+    DeviceTableChanges changes = control.CopyDeviceChanges(m_nGeneration, m_nSequence);
+    return Apply(changes, search);
 }
 
 int CDeviceListUpdater::Update(DEVICE_ITEM_T* table, const std::u16string& search)
 {
-    if (SameAsSnapshot(table)) {
-        CControl::FreeDeviceList(table);
+    std::vector<DEVICE_ITEM_T> entries;
+    for (const DEVICE_ITEM_T* item = table; item != nullptr; item = item->pNext)
+        entries.push_back(*item);
+    CControl::FreeDeviceList(table);
+    // The changes are found by comparing with the table as last shown; a shorter table, or one
+    // whose MAC texts moved, was emptied and filled again.
+    DeviceTableChanges changes;
+    changes.complete = entries.size() < m_shown.size();
+    for (std::size_t at = 0; at < m_shown.size() && !changes.complete; ++at)
+        changes.complete = FieldView(entries[at].szMAC) != FieldView(m_shown[at].szMAC);
+    for (std::size_t at = 0; at < entries.size(); ++at) {
+        if (changes.complete || at >= m_shown.size() || !SameDeviceTexts(entries[at], m_shown[at]))
+            changes.items.emplace_back(at, entries[at]);
+    }
+    return Apply(changes, search);
+}
+
+int CDeviceListUpdater::Apply(DeviceTableChanges& changes, const std::u16string& search)
+{
+    m_nGeneration = changes.generation;
+    m_nSequence = changes.sequence;
+    if (!changes.complete && changes.items.empty())
         return m_rows.RowCount();
+
+    // Bring the table as shown up to date, and note whose rows may change: the MAC texts of the
+    // changed entries and of the rows the last pass added.
+    if (changes.complete) {
+        m_shown.clear();
+        m_positionsOfMac.clear();
+    }
+    std::unordered_set<std::u16string> dirtyMacs;
+    if (!changes.complete)
+        dirtyMacs.swap(m_newRowMacs);
+    m_newRowMacs.clear();
+    for (auto& [position, item] : changes.items) {
+        const bool added = position >= m_shown.size();
+        if (added)
+            m_shown.resize(position + 1);
+        m_shown[position] = item;
+        const std::u16string mac = UpperAscii(FieldView(item.szMAC));
+        if (mac.empty())
+            continue;
+        if (added)
+            m_positionsOfMac[mac].push_back(position);
+        if (!changes.complete)
+            dirtyMacs.insert(mac);
+    }
+    // Every entry whose row may change, in table order, as a pass over the whole table would
+    // meet them; the rows of all others would be written with what they already show.
+    std::vector<std::size_t> positions;
+    if (changes.complete) {
+        positions.resize(m_shown.size());
+        for (std::size_t at = 0; at < positions.size(); ++at)
+            positions[at] = at;
+    } else {
+        for (const std::u16string& mac : dirtyMacs) {
+            if (const auto found = m_positionsOfMac.find(mac); found != m_positionsOfMac.end())
+                positions.insert(positions.end(), found->second.begin(), found->second.end());
+        }
+        std::sort(positions.begin(), positions.end());
     }
 
     const std::u16string upperSearch = UpperAscii(search);
     int rowCount = m_rows.RowCount();
     m_rows.BeginRowUpdate();
-    for (const DEVICE_ITEM_T* item = table; item != nullptr; item = item->pNext) {
-        std::array<std::u16string, 5> texts = ColumnTexts(*item);
+    for (const std::size_t position : positions) {
+        std::array<std::u16string, 5> texts = ColumnTexts(m_shown[position]);
         if (texts[1].empty())
             continue;
         if (!upperSearch.empty() && !MatchesSearch(texts, upperSearch))
@@ -95,6 +139,7 @@ int CDeviceListUpdater::Update(DEVICE_ITEM_T* table, const std::u16string& searc
                 text = UpperAscii(text);
             m_rows.AppendRow();
             m_rowOfMac.emplace(mac, row);
+            m_newRowMacs.insert(mac);
             ++rowCount;
             LogInfo(u"%s:New device MAC is %s.", u"CLanSeekerDlg::UpdateDeviceList", mac.c_str());
         }
@@ -103,9 +148,6 @@ int CDeviceListUpdater::Update(DEVICE_ITEM_T* table, const std::u16string& searc
             m_rows.SetCellText(row, kColumnIp + static_cast<int>(i), texts[i]);
     }
     m_rows.EndRowUpdate();
-
-    ReleaseSnapshot();
-    m_pDeviceSnapshot = table;
     return rowCount;
 }
 
@@ -115,5 +157,6 @@ void CDeviceListUpdater::Clear()
     m_rows.RemoveAllRows();
     m_rows.EndRowUpdate();
     m_rowOfMac.clear();
-    ReleaseSnapshot();
+    m_newRowMacs.clear();
+    ForgetTable();
 }

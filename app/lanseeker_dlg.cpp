@@ -247,7 +247,7 @@ void CLanSeekerDlg::SendMessageToDevice()
 
 void CLanSeekerDlg::UpdateDeviceList()
 {
-    ShowOnlineCount(m_listUpdater->Update(CControl::GetInstance()->CopyDeviceList(), m_strSearch));
+    ShowOnlineCount(m_listUpdater->UpdateFrom(*CControl::GetInstance(), m_strSearch));
 }
 
 void CLanSeekerDlg::ShowOnlineCount(int count)

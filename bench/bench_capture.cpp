@@ -5,6 +5,7 @@
 #include "protocol/cipher.h"
 #include "protocol/msg_header.h"
 #include "tests/support/device_table_size.h"
+#include "tests/support/process_memory.h"
 #include "tools/devsim/netns_guard.h"
 #include "transport/mac_proto_control.h"
 
@@ -15,8 +16,10 @@
 #include <benchmark/benchmark.h>
 #include <pcap/pcap.h>
 
+#include <algorithm>
 #include <chrono>
 #include <cstdio>
+#include <cstdlib>
 #include <cstring>
 #include <string>
 #include <thread>
@@ -144,10 +147,21 @@ void SendDiscover()
     CMacProtoControl::GetInstance()->SendToAll(&packet);
 }
 
+// How many devices the simulator answers with: $LANSEEKER_BENCH_DEVICES, 10,000 unless set
+// (bench/run_scale_bench.sh sets 100,000).
+std::size_t LiveDeviceCount()
+{
+    const char* text = std::getenv("LANSEEKER_BENCH_DEVICES");
+    const long count = text ? std::atol(text) : 0;
+    return count > 0 ? static_cast<std::size_t>(count) : kDeviceCount;
+}
+
 // One Discover, 10,000 simulated devices answering as fast as they can, through the kernel,
 // libpcap, the receive thread and the control worker.
 void BM_DiscoverTenThousandLive(benchmark::State& state)
 {
+    const std::size_t deviceCount = LiveDeviceCount();
+    const std::size_t residentBefore = ResidentBytes();
     if (!InPrivateNetworkNamespace()) {
         state.SkipWithError("needs the simulator: run bench/run_capture_bench.sh");
         return;
@@ -163,11 +177,14 @@ void BM_DiscoverTenThousandLive(benchmark::State& state)
         const auto started = Clock::now();
         SendDiscover();
         const auto end = started + std::chrono::seconds(30);
-        while (counters.posted - postedBefore < kDeviceCount && Clock::now() < end)
+        while (counters.posted - postedBefore < deviceCount && Clock::now() < end)
             std::this_thread::sleep_for(std::chrono::microseconds(200));
         receiveSeconds += std::chrono::duration<double>(Clock::now() - started).count();
-        if (!WaitForTable(kDeviceCount, std::chrono::seconds(30))) {
-            state.SkipWithError("not all 10,000 devices were listed");
+        if (!WaitForTable(deviceCount, std::chrono::seconds(60))) {
+            std::fprintf(stderr, "listed %zu of %zu; captured %llu, queue drops %llu, peak RSS %zu MiB\n",
+                DeviceTableSize(), deviceCount, static_cast<unsigned long long>(counters.posted - postedBefore),
+                static_cast<unsigned long long>(CControl::GetInstance()->DroppedCtrlMsgs()), PeakResidentBytes() >> 20);
+            state.SkipWithError("not all devices were listed");
             break;
         }
         state.SetIterationTime(std::chrono::duration<double>(Clock::now() - started).count());
@@ -180,9 +197,12 @@ void BM_DiscoverTenThousandLive(benchmark::State& state)
     }
     state.counters["listed"] = static_cast<double>(DeviceTableSize());
     state.counters["pcap_drops"] = drops;
+    state.counters["peak_rss_mb"] = static_cast<double>(PeakResidentBytes()) / (1024.0 * 1024.0);
+    state.counters["table_bytes_per_device"] =
+        static_cast<double>(ResidentBytes() - std::min(ResidentBytes(), residentBefore)) / static_cast<double>(deviceCount);
     state.counters["captured_frames_per_s"] =
-        static_cast<double>(kDeviceCount) * static_cast<double>(state.iterations()) / receiveSeconds;
-    state.counters["listed_frames_per_s"] = benchmark::Counter(static_cast<double>(kDeviceCount),
+        static_cast<double>(deviceCount) * static_cast<double>(state.iterations()) / receiveSeconds;
+    state.counters["listed_frames_per_s"] = benchmark::Counter(static_cast<double>(deviceCount),
         benchmark::Counter::kIsIterationInvariantRate);
 }
 BENCHMARK(BM_DiscoverTenThousandLive)->UseManualTime()->Unit(benchmark::kMillisecond)->Iterations(3);

@@ -3,6 +3,7 @@
 #include "controls/my_list_ctrl.h"
 #include "core/control.h"
 #include "base/wide_text.h"
+#include "tests/support/list_bench.h"
 
 #include <QApplication>
 #include <QCoreApplication>
@@ -17,33 +18,6 @@ namespace {
 
 constexpr int kDeviceCount = 10000;
 
-DEVICE_ITEM_T MakeDevice(int index, int generation)
-{
-    DEVICE_ITEM_T item {};
-    char text[32];
-    std::snprintf(text, sizeof text, "198.18.%d.%d", (index / 250) % 250, index % 250 + generation % 2);
-    CopyTextIfFits(item.szIP, AsciiToUtf16(text));
-    std::snprintf(text, sizeof text, "025E%08X", static_cast<unsigned>(index));
-    CopyTextIfFits(item.szMAC, AsciiToUtf16(text));
-    CopyTextIfFits(item.szModel, u"Beryl Indoor Panel 10");
-    std::snprintf(text, sizeof text, "0101%04d", index % 10000);
-    CopyTextIfFits(item.szDeviceID, AsciiToUtf16(text));
-    CopyTextIfFits(item.szFirmware, u"120.30.10.114");
-    return item;
-}
-
-QApplication& Application()
-{
-    static int argc = 1;
-    static char name[] = "bench_device_list_ui";
-    static char* argv[] = {name, nullptr};
-    static QApplication* application = [] {
-        setenv("QT_QPA_PLATFORM", "offscreen", 0);
-        return new QApplication(argc, argv);
-    }();
-    return *application;
-}
-
 // The main window with all devices listed once, as after the first discovery.
 struct FilledWindow {
     FilledWindow()
@@ -51,7 +25,7 @@ struct FilledWindow {
         CControl* control = CControl::GetInstance();
         control->ClearDeviceList();
         for (int i = 0; i < kDeviceCount; ++i) {
-            const DEVICE_ITEM_T item = MakeDevice(i, 0);
+            const DEVICE_ITEM_T item = MakeListedDevice(i, 0);
             control->UpdateDevice(&item);
         }
         window.InitWindow();
@@ -59,13 +33,13 @@ struct FilledWindow {
         window.UpdateDeviceList();
         QCoreApplication::processEvents();
     }
-    QApplication& application = Application(); // before any widget
+    QApplication& application = OffscreenApplication(); // before any widget
     CLanSeekerDlg window;
 };
 
 void ChangeOneDevice(int generation)
 {
-    const DEVICE_ITEM_T item = MakeDevice((generation * 7919) % kDeviceCount, generation);
+    const DEVICE_ITEM_T item = MakeListedDevice(ChangedDeviceIndex(generation, kDeviceCount), generation);
     CControl::GetInstance()->UpdateDevice(&item);
 }
 

@@ -1,4 +1,12 @@
 # Sanitizer builds: -DLANSEEKER_SANITIZE=address (ASan+UBSan) or thread (TSan).
+# A fuzz build (-DLANSEEKER_FUZZ=ON, clang) instruments everything for libFuzzer with ASan+UBSan.
+if(LANSEEKER_FUZZ)
+    if(NOT CMAKE_CXX_COMPILER_ID STREQUAL "Clang")
+        message(FATAL_ERROR "LANSEEKER_FUZZ needs clang: configure with -DCMAKE_CXX_COMPILER=clang++")
+    endif()
+    add_compile_options(-fsanitize=fuzzer-no-link,address,undefined -fno-omit-frame-pointer -fno-sanitize-recover=undefined)
+    add_link_options(-fsanitize=address,undefined)
+endif()
 if(LANSEEKER_SANITIZE STREQUAL "address")
     add_compile_options(-fsanitize=address,undefined -fno-omit-frame-pointer -fno-sanitize-recover=undefined)
     add_link_options(-fsanitize=address,undefined)

@@ -2,10 +2,13 @@
 // replies, the reply wait, the per-device envelope mode and the device table.
 #pragma once
 
+#include "core/device_changes.h"
+#include "core/drop_counter.h"
 #include "protocol/msg_header.h"
 #include "protocol/records.h"
 
 #include <condition_variable>
+#include <cstddef>
 #include <cstdint>
 #include <functional>
 #include <map>
@@ -14,9 +17,18 @@
 #include <string>
 #include <thread>
 #include <unordered_map>
+#include <vector>
 
 inline constexpr std::uint32_t CTRL_MSG_TICK = 0x10000;
 inline constexpr std::uint32_t CTRL_MSG_PACKET = 0x20000;
+
+// Bounds that keep memory in hand when anyone on the segment floods port 8500: the queue drops
+// what arrives beyond its bound, and the device table (with the envelope-mode map) lists no
+// new device beyond its own, which is far above the largest real site. The queue holds as many
+// replies as the table holds devices, so the answers of a full site to one Discover all wait
+// their turn; a captured reply takes its payload's size (about 700 bytes for a DiscoverAck).
+inline constexpr std::size_t kMaxQueuedCtrlMsgs = 131072;
+inline constexpr std::size_t kMaxDevices = 131072;
 
 // One queued message; the queue owns the node and its payload.
 struct CTRL_MSG_T {
@@ -44,6 +56,9 @@ public:
     static void CtrlTimerThread(CControl* control);
     // Starts the tick thread, then the worker thread, and keeps both (they are never stopped).
     void StartThreads();
+    // Messages waiting in the queue, and the number dropped because it was full.
+    std::size_t QueuedCtrlMsgs();
+    std::uint64_t DroppedCtrlMsgs();
 
     // Dispatch of one captured payload.
     int OnSocketMsg(MAC_PACKET_T* packet);
@@ -70,15 +85,23 @@ public:
     static void FreeDeviceList(DEVICE_ITEM_T* list);
     // For front ends that show more of a device than the table keeps: called on the worker thread,
     // without the lock, after each DiscoverAck has updated the table, with the captured packet,
-    // the parsed reply and the entry as stored. An empty function removes it.
+    // the parsed reply and the entry as stored (the packet holds only nLen + 1 bytes of data, so
+    // it is read in place, never copied). An empty function removes it.
     using DiscoverObserver = std::function<void(const MAC_PACKET_T&, const DISCOVER_ACK_T&, const DEVICE_ITEM_T&)>;
     void SetDiscoverObserver(DiscoverObserver observer);
+    // The entries inserted, or refreshed with other texts, since `sequence` of `generation` (as
+    // a previous result gave them); the whole table when the generation is another or the
+    // changes since then are no longer all known.
+    DeviceTableChanges CopyDeviceChanges(std::uint64_t generation, std::uint64_t sequence);
 
 private:
     CControl();
     ~CControl() = delete;
 
     void DeliverAck(const std::u16string& senderMac, const DEVICE_ACK_T& ack);
+    // Logs the drops counted since the last line, when one is due.
+    void ReportQueueDrops(std::uint64_t count);
+    void HandleQueuedMsg(const CTRL_MSG_T& msg);
 
     std::mutex m_lock;
     std::thread* m_pWorkerThread = nullptr;
@@ -88,6 +111,8 @@ private:
     // Manual-reset event: set on every post, reset by the worker once the queue is empty.
     bool m_bQueueEvent = true;
     std::condition_variable m_queueEvent;
+    std::size_t m_nQueuedMsgs = 0;
+    hsc::DropCounter m_queueDrops;
 
     std::uint16_t m_nWaitCrc = 0;
     int m_bReportPending = 1;
@@ -99,8 +124,17 @@ private:
 
     DEVICE_ITEM_T* m_pDeviceHead = nullptr;
     DEVICE_ITEM_T* m_pDeviceTail = nullptr;
-    // Index by the exact szMAC text, so a refresh does not walk the list.
-    std::unordered_map<std::u16string, DEVICE_ITEM_T*> m_deviceIndex;
+    // Exact szMAC text -> table position, so a refresh does not walk the list.
+    std::unordered_map<std::u16string, std::size_t> m_deviceIndex;
+    bool m_bTableFullLogged = false;
+    // The changes readers of CopyDeviceChanges have not all seen: the entries in table order and
+    // a log of (sequence, position) per change, forgotten up to m_nChangeLogFloor when it grows.
+    void NoteDeviceChange(std::size_t position);
+    std::vector<DEVICE_ITEM_T*> m_deviceByPosition;
+    std::vector<std::pair<std::uint64_t, std::size_t>> m_deviceChangeLog;
+    std::uint64_t m_nDeviceGeneration = kNoDeviceGeneration + 1;
+    std::uint64_t m_nDeviceSequence = 0;
+    std::uint64_t m_nChangeLogFloor = 0;
     // Shared, so a call in progress keeps its function while another replaces it.
     std::shared_ptr<const DiscoverObserver> m_pDiscoverObserver;
 };

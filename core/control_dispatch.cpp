@@ -112,7 +112,11 @@ int CControl::OnSocketMsg(MAC_PACKET_T* packet)
         const int envelopeMode = HasEnvelopeMagic(body.bytes, static_cast<std::size_t>(body.length)) ? 1 : 0;
         {
             std::lock_guard lock(m_lock);
-            g_mapEnvelopeMode[senderMac] = envelopeMode;
+            // Bounded like the table, so that floods of made-up senders cannot grow it forever.
+            if (auto found = g_mapEnvelopeMode.find(senderMac); found != g_mapEnvelopeMode.end())
+                found->second = envelopeMode;
+            else if (g_mapEnvelopeMode.size() < kMaxDevices)
+                g_mapEnvelopeMode.emplace(senderMac, envelopeMode);
         }
         LogDebug(u"ParseDiscoverAckMsg %d", kDiscoverAckTrace);
         DISCOVER_ACK_T ack{};

@@ -1,6 +1,7 @@
 // The control core's instance, its message queue and the worker and tick threads.
 #include "core/control.h"
 
+#include "base/log.h"
 #include "transport/mac_proto_control.h"
 
 #include <chrono>
@@ -9,6 +10,8 @@
 namespace {
 constexpr std::uint32_t kCodeKindMask = 0xFFFF0000;
 constexpr auto kTickPeriod = std::chrono::milliseconds(1000);
+constexpr char16_t kPostName[] = u"CControl::PostCtrlMsg";
+constexpr char16_t kWorkerName[] = u"CControl::CtrlMsgThread";
 } // namespace
 
 CControl* CControl::GetInstance()
@@ -34,16 +37,60 @@ void CControl::PostCtrlMsg(std::uint32_t nCode, std::uint8_t* pData)
         delete[] pData;
         return;
     }
+    std::uint64_t dropsToReport = 0;
+    bool queued = false;
     {
         std::lock_guard lock(m_lock);
-        if (m_pQueueTail == nullptr)
-            m_pQueueHead = node;
-        else
-            m_pQueueTail->pNext = node;
-        m_pQueueTail = node;
-        m_bQueueEvent = true;
+        if (m_nQueuedMsgs >= kMaxQueuedCtrlMsgs) {
+            dropsToReport = m_queueDrops.Drop(hsc::DropCounter::Clock::now());
+        } else {
+            if (m_pQueueTail == nullptr)
+                m_pQueueHead = node;
+            else
+                m_pQueueTail->pNext = node;
+            m_pQueueTail = node;
+            ++m_nQueuedMsgs;
+            m_bQueueEvent = true;
+            queued = true;
+        }
+    }
+    if (!queued) {
+        delete[] pData;
+        delete node;
+        ReportQueueDrops(dropsToReport);
+        return;
     }
     m_queueEvent.notify_one();
+}
+
+void CControl::ReportQueueDrops(std::uint64_t count)
+{
+    if (count != 0)
+        LogError(u"%s: control queue full (%d messages), %llu messages dropped.", kPostName,
+            static_cast<int>(kMaxQueuedCtrlMsgs), static_cast<unsigned long long>(count));
+}
+
+std::size_t CControl::QueuedCtrlMsgs()
+{
+    std::lock_guard lock(m_lock);
+    return m_nQueuedMsgs;
+}
+
+std::uint64_t CControl::DroppedCtrlMsgs()
+{
+    std::lock_guard lock(m_lock);
+    return m_queueDrops.Total();
+}
+
+void CControl::HandleQueuedMsg(const CTRL_MSG_T& msg)
+{
+    // A flood must not end the process: a message whose handling runs out of memory is
+    // dropped, and the worker goes on with the next one.
+    try {
+        OnCtrlMsg(msg.nCode, msg.wParam, msg.lParam, msg.pData);
+    } catch (const std::bad_alloc&) {
+        LogError(u"%s: out of memory, message 0x%X dropped.", kWorkerName, static_cast<unsigned>(msg.nCode));
+    }
 }
 
 int CControl::OnCtrlMsg(std::uint32_t nCode, std::uint32_t /*wParam*/, std::uint32_t /*lParam*/, std::uint8_t* pData)
@@ -64,8 +111,9 @@ void CControl::CtrlMsgThread(CControl* control)
             control->m_pQueueHead = node->pNext;
             if (control->m_pQueueHead == nullptr)
                 control->m_pQueueTail = nullptr;
+            --control->m_nQueuedMsgs;
             lock.unlock();
-            control->OnCtrlMsg(node->nCode, node->wParam, node->lParam, node->pData);
+            control->HandleQueuedMsg(*node);
             delete[] node->pData;
             delete node;
             lock.lock();
@@ -78,6 +126,12 @@ void CControl::CtrlTimerThread(CControl* control)
 {
     for (;;) {
         control->PostCtrlMsg(CTRL_MSG_TICK, nullptr);
+        std::uint64_t drops = 0;
+        {
+            std::lock_guard lock(control->m_lock);
+            drops = control->m_queueDrops.Due(hsc::DropCounter::Clock::now());
+        }
+        control->ReportQueueDrops(drops);
         std::this_thread::sleep_for(kTickPeriod);
     }
 }

@@ -1,16 +1,48 @@
 // The device table: entries in first-seen order, found by their exact szMAC text.
 #include "core/control.h"
 
+#include "base/log.h"
 #include "base/wide_text.h"
 
+#include <algorithm>
 #include <new>
 
 namespace {
+
 std::u16string DeviceKey(const DEVICE_ITEM_T& item)
 {
     return std::u16string(FieldView(item.szMAC));
 }
+
+// The log of changes may hold this many more records than the table has entries before it is
+// forgotten (readers then get the whole table once).
+constexpr std::size_t kChangeLogSlack = 4096;
+
 } // namespace
+
+bool SameDeviceTexts(const DEVICE_ITEM_T& a, const DEVICE_ITEM_T& b)
+{
+    return FieldView(a.szIP) == FieldView(b.szIP) && FieldView(a.szMAC) == FieldView(b.szMAC)
+        && FieldView(a.szModel) == FieldView(b.szModel) && FieldView(a.szDeviceID) == FieldView(b.szDeviceID)
+        && FieldView(a.szFirmware) == FieldView(b.szFirmware);
+}
+
+void CControl::NoteDeviceChange(std::size_t position)
+{
+    ++m_nDeviceSequence;
+    if (m_deviceChangeLog.size() >= 2 * m_deviceByPosition.size() + kChangeLogSlack) {
+        m_deviceChangeLog.clear();
+        m_nChangeLogFloor = m_nDeviceSequence;
+        return;
+    }
+    try {
+        m_deviceChangeLog.emplace_back(m_nDeviceSequence, position);
+    } catch (const std::bad_alloc&) {
+        // Readers get the whole table next time instead.
+        m_deviceChangeLog.clear();
+        m_nChangeLogFloor = m_nDeviceSequence;
+    }
+}
 
 void CControl::UpdateDevice(const DEVICE_ITEM_T* item)
 {
@@ -20,19 +52,33 @@ void CControl::UpdateDevice(const DEVICE_ITEM_T* item)
     std::lock_guard lock(m_lock);
     if (auto found = m_deviceIndex.find(key); found != m_deviceIndex.end()) {
         // Refreshed in place, so the device keeps its row in the list.
-        DEVICE_ITEM_T* entry = found->second;
+        DEVICE_ITEM_T* entry = m_deviceByPosition[found->second];
+        if (SameDeviceTexts(*entry, *item))
+            return;
         DEVICE_ITEM_T* const next = entry->pNext;
         *entry = *item;
         entry->pNext = next;
+        NoteDeviceChange(found->second);
+        return;
+    }
+    if (m_deviceIndex.size() >= kMaxDevices) {
+        // The devices already listed stay; a new one waits for a Refresh that makes room.
+        if (!m_bTableFullLogged)
+            LogError(u"%s: device table full (%d devices), new devices are not listed.", u"CControl::UpdateDevice",
+                static_cast<int>(kMaxDevices));
+        m_bTableFullLogged = true;
         return;
     }
     auto* entry = new (std::nothrow) DEVICE_ITEM_T(*item);
     if (entry == nullptr)
         return;
     entry->pNext = nullptr;
+    const std::size_t position = m_deviceByPosition.size();
     try {
-        m_deviceIndex.emplace(std::move(key), entry);
+        m_deviceByPosition.push_back(entry);
+        m_deviceIndex.emplace(std::move(key), position);
     } catch (const std::bad_alloc&) {
+        m_deviceByPosition.resize(position);
         delete entry;
         return;
     }
@@ -41,6 +87,7 @@ void CControl::UpdateDevice(const DEVICE_ITEM_T* item)
     else
         m_pDeviceTail->pNext = entry;
     m_pDeviceTail = entry;
+    NoteDeviceChange(position);
 }
 
 DEVICE_ITEM_T* CControl::CopyDeviceList()
@@ -59,6 +106,36 @@ DEVICE_ITEM_T* CControl::CopyDeviceList()
     return head;
 }
 
+DeviceTableChanges CControl::CopyDeviceChanges(std::uint64_t generation, std::uint64_t sequence)
+{
+    DeviceTableChanges changes;
+    std::vector<std::size_t> positions;
+    std::lock_guard lock(m_lock);
+    changes.generation = m_nDeviceGeneration;
+    changes.sequence = m_nDeviceSequence;
+    if (generation == m_nDeviceGeneration && sequence == m_nDeviceSequence)
+        return changes;
+    changes.complete = generation != m_nDeviceGeneration || sequence < m_nChangeLogFloor;
+    if (changes.complete) {
+        changes.items.reserve(m_deviceByPosition.size());
+        for (std::size_t position = 0; position < m_deviceByPosition.size(); ++position)
+            changes.items.emplace_back(position, *m_deviceByPosition[position]);
+    } else {
+        const auto first = std::upper_bound(m_deviceChangeLog.begin(), m_deviceChangeLog.end(),
+            std::make_pair(sequence, ~std::size_t{0}));
+        for (auto change = first; change != m_deviceChangeLog.end(); ++change)
+            positions.push_back(change->second);
+        std::sort(positions.begin(), positions.end());
+        positions.erase(std::unique(positions.begin(), positions.end()), positions.end());
+        changes.items.reserve(positions.size());
+        for (const std::size_t position : positions)
+            changes.items.emplace_back(position, *m_deviceByPosition[position]);
+    }
+    for (auto& [position, item] : changes.items)
+        item.pNext = nullptr;
+    return changes;
+}
+
 void CControl::ClearDeviceList()
 {
     std::lock_guard lock(m_lock);
@@ -66,6 +143,11 @@ void CControl::ClearDeviceList()
     m_pDeviceHead = nullptr;
     m_pDeviceTail = nullptr;
     m_deviceIndex.clear();
+    m_bTableFullLogged = false;
+    m_deviceByPosition.clear();
+    m_deviceChangeLog.clear();
+    ++m_nDeviceGeneration;
+    m_nChangeLogFloor = m_nDeviceSequence;
 }
 
 void CControl::FreeDeviceList(DEVICE_ITEM_T* list)

@@ -213,8 +213,14 @@ void HandleCapturedFrame(const std::uint8_t* frame, std::size_t length)
         return;
 
     // The one allocation per frame: the record the queue owns from here on.
-    auto* bytes = new std::uint8_t[sizeof(MAC_PACKET_T)];
-    auto* packet = new (bytes) MAC_PACKET_T{};
+    auto* bytes = new (std::nothrow) std::uint8_t[CapturedRecordSize(decoded.payloadLength)]();
+    if (bytes == nullptr) {
+        // Out of memory under a flood: this frame is lost, the receive thread goes on.
+        counters.dropped.fetch_add(1, std::memory_order_relaxed);
+        LogError(u"%s: out of memory, frame of %u bytes dropped.", kRecvName, static_cast<unsigned>(length));
+        return;
+    }
+    auto* packet = reinterpret_cast<MAC_PACKET_T*>(bytes); // the fields before `data`, zeroed
     std::memcpy(packet->szIP, ipText, sizeof ipText);
     std::memcpy(packet->mac, decoded.srcMac, 6);
     packet->nPort = decoded.srcPort;

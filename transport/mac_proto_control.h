@@ -54,8 +54,15 @@ void MacProtoRecvThread(pcap_t* capture);
 // (pcap_geterr tells which).
 int ReceiveOneFrame(pcap_t* capture);
 // Where a captured payload goes: a MAC_PACKET_T built in a new[] block that the receiver owns
-// from then on. The control core installs its queue here; until then payloads are dropped.
+// from then on. The block ends one zero byte after the nLen payload bytes (a queue full of
+// 4 KiB records would cost 4 KiB per waiting reply), so nothing past data[nLen] may be read.
+// The control core installs its queue here; until then payloads are dropped.
 using CapturedPacketReceiver = void (*)(std::uint8_t* packetBytes);
+// The size of the block that carries a payload of `payloadLength` bytes.
+constexpr std::size_t CapturedRecordSize(std::size_t payloadLength)
+{
+    return offsetof(MAC_PACKET_T, data) + payloadLength + 1;
+}
 void SetCapturedPacketReceiver(CapturedPacketReceiver receiver);
 
 // Decodes one captured frame, logs it and hands its payload to the installed receiver when it

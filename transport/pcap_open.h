@@ -8,9 +8,10 @@ typedef struct pcap pcap_t;
 
 inline constexpr int kCaptureSnapshotLength = 65536;
 inline constexpr int kCaptureTimeoutMs = 1;
-// A burst of thousands of replies must fit the kernel ring while the reader catches up;
-// libpcap's default of 2 MiB holds only a few thousand.
-inline constexpr int kCaptureBufferBytes = 16 * 1024 * 1024;
+// A burst of replies must fit the kernel ring while the reader catches up; libpcap's default
+// of 2 MiB holds only a few thousand, and the answers of 100,000 devices to one Discover, sent
+// back to back, take about 80 MiB. Only the part a burst fills is ever resident.
+inline constexpr int kCaptureBufferBytes = 128 * 1024 * 1024;
 
 // A promiscuous capture (snapshot 65536, 1 ms read time-out) that sees only frames arriving at
 // the device, not the ones sent from this host. Null with the reason in `errorText` (which has

@@ -14,13 +14,12 @@ source "$here/netns_lib.sh"
 # shellcheck source=app_e2e_lib.sh
 source "$here/app_e2e_lib.sh"
 
-[ "$(id -u)" = 0 ] || { echo "close_cycles: needs root for network namespaces"; exit 77; }
+netns_require close_cycles
 for tool in Xvfb xdotool; do
     command -v "$tool" >/dev/null || { echo "close_cycles: $tool is missing"; exit 77; }
 done
 work=$(mktemp -d)
-trap 'netns_cleanup; rm -rf "$work"' EXIT
-trap 'exit 130' INT TERM HUP
+netns_on_exit 'rm -rf "$work"'
 mkdir -m 700 "$work/run"
 netns_setup
 
@@ -48,7 +47,7 @@ stop_display() {
     wait "$xvfb" 2>/dev/null || true
     xvfb=
 }
-trap 'stop_display; netns_cleanup; rm -rf "$work"' EXIT
+netns_on_exit stop_display
 
 failures=0
 display_retries=0

@@ -13,16 +13,14 @@ shots=$build/screenshots
 # shellcheck source=netns_lib.sh
 source "$here/netns_lib.sh"
 
-[ "$(id -u)" = 0 ] || { echo "test_app_operations: needs root for network namespaces"; exit 77; }
-ip netns list >/dev/null 2>&1 || { echo "test_app_operations: no network namespaces here"; exit 77; }
+netns_require test_app_operations
 command -v python3 >/dev/null || { echo "test_app_operations: python3 is missing (scripts/deps installs it)"; exit 1; }
 work=$(mktemp -d)
-trap 'netns_cleanup; rm -rf "$work"' EXIT
-trap 'exit 130' INT TERM HUP
+netns_on_exit 'rm -rf "$work"'
 mkdir -p "$shots"
 mkdir -m 700 "$work/run"
 NETNS_PREFIX=opsw
-netns_setup || { echo "test_app_operations: cannot make network namespaces (skipped)"; exit 77; }
+netns_setup
 
 fail() {
     echo "FAIL: $*"

@@ -15,8 +15,7 @@ for tool in Xvfb xdotool setcap setpriv; do
     command -v "$tool" >/dev/null || { echo "test_capability_drop: $tool is missing"; exit 77; }
 done
 work=$(mktemp -d)
-trap 'netns_cleanup; rm -rf "$work"' EXIT
-trap 'exit 130' INT TERM HUP
+netns_on_exit 'rm -rf "$work"'
 chmod 755 "$work"
 
 # The program with the files it reads beside itself, owned by root, with the capabilities.

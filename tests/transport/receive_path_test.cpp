@@ -29,7 +29,12 @@ std::vector<MAC_PACKET_T> g_received;
 
 void KeepReceived(std::uint8_t* packetBytes)
 {
-    g_received.push_back(*reinterpret_cast<const MAC_PACKET_T*>(packetBytes));
+    // The block ends one zero byte after the payload.
+    MAC_PACKET_T packet{};
+    std::memcpy(&packet, packetBytes, offsetof(MAC_PACKET_T, data));
+    std::memcpy(packet.data, packetBytes + offsetof(MAC_PACKET_T, data), packet.nLen + 1);
+    EXPECT_EQ(packet.data[packet.nLen], 0);
+    g_received.push_back(packet);
     delete[] packetBytes;
 }
 

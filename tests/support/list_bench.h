@@ -1,0 +1,47 @@
+// What the window benchmarks share: an offscreen application and the devices they list.
+#pragma once
+
+#include "base/wide_text.h"
+#include "protocol/records.h"
+
+#include <QApplication>
+
+#include <cstdio>
+#include <cstdlib>
+
+// The application every widget needs, created once, offscreen unless the caller chose otherwise.
+inline QApplication& OffscreenApplication()
+{
+    static int argc = 1;
+    static char name[] = "lanseeker_bench";
+    static char* argv[] = {name, nullptr};
+    static QApplication* application = [] {
+        setenv("QT_QPA_PLATFORM", "offscreen", 0);
+        return new QApplication(argc, argv);
+    }();
+    return *application;
+}
+
+// Device `index` (up to 125,000 distinct addresses in 198.18.0.0/15); an odd `generation`
+// moves its address by one, which is what changes when it answers again.
+inline DEVICE_ITEM_T MakeListedDevice(int index, int generation)
+{
+    DEVICE_ITEM_T item{};
+    char text[32];
+    std::snprintf(text, sizeof text, "198.%d.%d.%d", 18 + index / 62500, (index / 250) % 250,
+        index % 250 + generation % 2);
+    CopyTextIfFits(item.szIP, AsciiToUtf16(text));
+    std::snprintf(text, sizeof text, "025E%08X", static_cast<unsigned>(index));
+    CopyTextIfFits(item.szMAC, AsciiToUtf16(text));
+    CopyTextIfFits(item.szModel, u"Beryl Indoor Panel 10");
+    std::snprintf(text, sizeof text, "0101%04d", index % 10000);
+    CopyTextIfFits(item.szDeviceID, AsciiToUtf16(text));
+    CopyTextIfFits(item.szFirmware, u"120.30.10.114");
+    return item;
+}
+
+// The device whose address changes at `generation`: spread over the list, never out of it.
+inline int ChangedDeviceIndex(long long generation, int deviceCount)
+{
+    return static_cast<int>((generation * 7919) % deviceCount);
+}
