@@ -2,7 +2,6 @@
 #include "app/about_dlg.h"
 
 #include "app/about_template.h"
-#include "lanseeker_version.h"
 #include "controls/control_colors.h"
 #include "controls/dialog_keys.h"
 #include "controls/draw_resources.h"
@@ -10,6 +9,7 @@
 #include "controls/img_button.h"
 #include "controls/transparent_static.h"
 #include "controls/ui_image.h"
+#include "lanseeker_version.h"
 
 #include <QLabel>
 

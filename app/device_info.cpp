@@ -4,13 +4,13 @@
 
 #include "app/device_list_rows.h"
 #include "app/lanseeker_template.h"
-#include "controls/img_button.h"
-#include "controls/ui_wait.h"
-#include "controls/my_list_ctrl.h"
-#include "core/control.h"
-#include "core/device_config_request.h"
 #include "base/log.h"
 #include "base/wide_text.h"
+#include "controls/img_button.h"
+#include "controls/my_list_ctrl.h"
+#include "controls/ui_wait.h"
+#include "core/control.h"
+#include "core/device_config_request.h"
 #include "settings/device_setting_dlg.h"
 #include "settings/show_message_dlg.h"
 
@@ -45,7 +45,8 @@ void CLanSeekerDlg::OnBnClickedButtonDeviceinfo()
     CControl* control = CControl::GetInstance();
     auto report = std::make_unique<REPORT_CONFIG_MSG_T>();
     CUiWait wait(this);
-    const bool arrived = wait.Poll([&] { return control->GetWaitReport(report.get()); }, kReportPollAttempts, kReportPollStep);
+    const bool arrived
+        = wait.Poll([&] { return control->GetWaitReport(report.get()); }, kReportPollAttempts, kReportPollStep);
     if (wait.CloseRequested())
         return; // the window is closing: nothing more to show
     if (!arrived) {

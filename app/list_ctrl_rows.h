@@ -13,7 +13,10 @@ public:
 
     int RowCount() const override { return m_list.GetItemCount(); }
     void AppendRow() override { m_list.AppendItem(u""); }
-    void SetCellText(int row, int column, const std::u16string& text) override { m_list.SetItemText(row, column, text); }
+    void SetCellText(int row, int column, const std::u16string& text) override
+    {
+        m_list.SetItemText(row, column, text);
+    }
     std::u16string CellText(int row, int column) const override { return m_list.GetItemText(row, column); }
     void RemoveAllRows() override { m_list.DeleteAllItems(); }
     void BeginRowUpdate() override { m_list.BeginUpdate(); }

@@ -22,7 +22,7 @@ bool PrepareOwnFolder(const QByteArray& path)
 {
     if (::mkdir(path.constData(), 0700) != 0 && errno != EEXIST)
         return false;
-    struct stat info {};
+    struct stat info { };
     if (::lstat(path.constData(), &info) != 0)
         return false;
     return S_ISDIR(info.st_mode) && info.st_uid == ::getuid() && (info.st_mode & 0077) == 0;
@@ -35,7 +35,7 @@ QString CSingleInstance::LockDirectory()
     // Under sudo -E the runtime folder is the invoking user's; a lock that root made there
     // would keep that user's later starts from locking, so another user's folder is not used.
     const QByteArray runtime = qgetenv("XDG_RUNTIME_DIR");
-    struct stat info {};
+    struct stat info { };
     if (runtime.isEmpty() || (::stat(runtime.constData(), &info) == 0 && info.st_uid != ::getuid()))
         return FallbackDirectory();
     return QString::fromLocal8Bit(runtime);

@@ -53,8 +53,7 @@ void Reap(pid_t pid)
         return;
     std::thread([pid] {
         int childStatus = 0;
-        while (::waitpid(pid, &childStatus, 0) < 0 && errno == EINTR) {
-        }
+        while (::waitpid(pid, &childStatus, 0) < 0 && errno == EINTR) { }
     }).detach();
 }
 

@@ -24,7 +24,7 @@ public:
 
     // A line that is neither blank, a comment, a section nor a key=value line inside a section.
     struct IgnoredLine {
-        std::size_t number; // from 1
+        std::size_t number;  // from 1
         std::u16string text; // trimmed
     };
 

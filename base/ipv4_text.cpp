@@ -6,8 +6,7 @@
 namespace {
 
 // Writes the text (at most 15 units) and a terminating zero; returns the units before the zero.
-template <typename Unit>
-std::size_t WriteIpv4(const Ipv4Octets& address, Unit* out)
+template <typename Unit> std::size_t WriteIpv4(const Ipv4Octets& address, Unit* out)
 {
     std::size_t pos = 0;
     for (std::size_t i = 0; i < address.size(); ++i) {

@@ -46,20 +46,17 @@ void SendCheckedLogLine(std::uint16_t level, const BasicWideFormat<Args...>& for
 
 // Printf-style as FormatWide, and checked the same way: an argument that does not fit its
 // conversion does not compile. Lines longer than 511 units are cut.
-template <typename... Args>
-void LogDebug(WideFormat<Args...> format, Args... args)
+template <typename... Args> void LogDebug(WideFormat<Args...> format, Args... args)
 {
     log_detail::SendCheckedLogLine(kLogLevelDebug, format, args...);
 }
 
-template <typename... Args>
-void LogInfo(WideFormat<Args...> format, Args... args)
+template <typename... Args> void LogInfo(WideFormat<Args...> format, Args... args)
 {
     log_detail::SendCheckedLogLine(kLogLevelInfo, format, args...);
 }
 
-template <typename... Args>
-void LogError(WideFormat<Args...> format, Args... args)
+template <typename... Args> void LogError(WideFormat<Args...> format, Args... args)
 {
     log_detail::SendCheckedLogLine(kLogLevelError, format, args...);
 }

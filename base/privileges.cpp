@@ -154,8 +154,8 @@ bool DropAllCapabilities()
     bool dropped = capng_apply(CAPNG_SELECT_CAPS) == 0;
     // Capabilities belong to each thread; the others clear their own from a signal handler.
     const int signal = SIGRTMIN + 5;
-    struct sigaction action {};
-    struct sigaction previous {};
+    struct sigaction action { };
+    struct sigaction previous { };
     action.sa_handler = OnDropSignal;
     sigemptyset(&action.sa_mask);
     ::sigaction(signal, &action, &previous);

@@ -69,7 +69,7 @@ struct WideDirective {
 
 // What an argument is, as far as a conversion cares.
 enum class WideArgKind : std::uint8_t {
-    Text, // const char16_t* or char16_t*, arrays included
+    Text,      // const char16_t* or char16_t*, arrays included
     Character, // char16_t; a char is a UTF-8 unit, not a character of the text
     SignedChar,
     Short,
@@ -84,8 +84,7 @@ enum class WideArgKind : std::uint8_t {
     Unsupported, // anything else: char, bool, enums, floating point, other pointers, classes
 };
 
-template <typename T>
-constexpr WideArgKind WideArgKindOf()
+template <typename T> constexpr WideArgKind WideArgKindOf()
 {
     using U = std::remove_cv_t<std::decay_t<T>>;
     if constexpr (std::is_same_v<U, const char16_t*> || std::is_same_v<U, char16_t*>)

@@ -101,7 +101,8 @@ std::u16string FormatWideV(const char16_t* format, std::va_list args)
             if (directive.length == WideLength::Short || directive.length == WideLength::Char)
                 v = static_cast<short>(v);
             const bool negative = v < 0;
-            const std::uint64_t magnitude = negative ? 0 - static_cast<std::uint64_t>(v) : static_cast<std::uint64_t>(v);
+            const std::uint64_t magnitude
+                = negative ? 0 - static_cast<std::uint64_t>(v) : static_cast<std::uint64_t>(v);
             std::u16string body = Digits(magnitude, 10, false, directive.precision);
             if (negative)
                 body.insert(body.begin(), u'-');

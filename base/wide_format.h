@@ -11,12 +11,24 @@
 // The names the compiler shows when a format does not fit its arguments. They are not constexpr,
 // so reaching one while a format is checked at compile time stops the build.
 namespace wide_format_fault {
-inline void FormatIsNull() {}
-inline void ConversionIsUnknownWriteAPercentSignAsTwo() {}
-inline void FormatEndsInsideADirective() {}
-inline void TooFewArgumentsForTheFormat() {}
-inline void TooManyArgumentsForTheFormat() {}
-inline void ArgumentTypeDoesNotMatchItsConversion() {}
+inline void FormatIsNull()
+{
+}
+inline void ConversionIsUnknownWriteAPercentSignAsTwo()
+{
+}
+inline void FormatEndsInsideADirective()
+{
+}
+inline void TooFewArgumentsForTheFormat()
+{
+}
+inline void TooManyArgumentsForTheFormat()
+{
+}
+inline void ArgumentTypeDoesNotMatchItsConversion()
+{
+}
 } // namespace wide_format_fault
 
 // A format that exists only at run time, such as one chosen from a table. It is checked against
@@ -29,8 +41,7 @@ struct RuntimeWideFormat {
 // The format of one call, checked against the call's argument types `Args`. Built from a
 // constant (a literal, a constexpr array or pointer) the check runs in the compiler and a
 // mismatch does not compile; built from a RuntimeWideFormat it runs when the call does.
-template <typename... Args>
-class BasicWideFormat final {
+template <typename... Args> class BasicWideFormat final {
 public:
     // Not explicit: a literal written in the call converts.
     consteval BasicWideFormat(const char16_t* text)
@@ -61,7 +72,8 @@ public:
     }
 
     BasicWideFormat(RuntimeWideFormat format) noexcept
-        : m_text(format.text ? format.text : u""), m_verbatim(Check(format.text) != WideFormatFault::None)
+        : m_text(format.text ? format.text : u"")
+        , m_verbatim(Check(format.text) != WideFormatFault::None)
     {
     }
 
@@ -82,8 +94,7 @@ private:
 };
 
 // The parameter type of a checked format: the arguments after it decide what it must hold.
-template <typename... Args>
-using WideFormat = BasicWideFormat<std::type_identity_t<Args>...>;
+template <typename... Args> using WideFormat = BasicWideFormat<std::type_identity_t<Args>...>;
 
 // Supports the conversions the diagnostics use: %s (const char16_t*), %c, %d %i %u %x %X with
 // flags '-', '0', ' ', '+', a width, a precision and the length modifiers hh, h, l, ll, z; and %%.
@@ -95,8 +106,7 @@ namespace wide_format_detail {
 std::u16string FormatWideArgs(const char16_t* format, ...);
 } // namespace wide_format_detail
 
-template <typename... Args>
-std::u16string FormatWide(WideFormat<Args...> format, Args... args)
+template <typename... Args> std::u16string FormatWide(WideFormat<Args...> format, Args... args)
 {
     if (format.Verbatim())
         return format.Text();

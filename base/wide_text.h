@@ -8,8 +8,7 @@
 // Length of a zero-terminated UTF-16 field, never reading past its capacity.
 std::size_t FieldLength(const char16_t* field, std::size_t capacity);
 
-template <std::size_t N>
-std::u16string_view FieldView(const char16_t (&field)[N])
+template <std::size_t N> std::u16string_view FieldView(const char16_t (&field)[N])
 {
     return {field, FieldLength(field, N)};
 }
@@ -18,8 +17,7 @@ std::u16string_view FieldView(const char16_t (&field)[N])
 // than the field (room for the terminator); otherwise the field is left empty.
 void CopyTextIfFits(char16_t* field, std::size_t capacity, std::u16string_view text);
 
-template <std::size_t N>
-void CopyTextIfFits(char16_t (&field)[N], std::u16string_view text)
+template <std::size_t N> void CopyTextIfFits(char16_t (&field)[N], std::u16string_view text)
 {
     CopyTextIfFits(field, N, text);
 }
@@ -27,8 +25,7 @@ void CopyTextIfFits(char16_t (&field)[N], std::u16string_view text)
 // The parsers' rule for received texts: cut to the field, always zero-terminated.
 void CopyTextCut(char16_t* field, std::size_t capacity, std::u16string_view text);
 
-template <std::size_t N>
-void CopyTextCut(char16_t (&field)[N], std::u16string_view text)
+template <std::size_t N> void CopyTextCut(char16_t (&field)[N], std::u16string_view text)
 {
     CopyTextCut(field, N, text);
 }

@@ -124,8 +124,8 @@ void BM_ReceivePathInProcess(benchmark::State& state)
         }
         state.SetIterationTime(std::chrono::duration<double>(Clock::now() - started).count());
     }
-    state.counters["frames_per_s"] = benchmark::Counter(static_cast<double>(kDeviceCount),
-        benchmark::Counter::kIsIterationInvariantRate);
+    state.counters["frames_per_s"]
+        = benchmark::Counter(static_cast<double>(kDeviceCount), benchmark::Counter::kIsIterationInvariantRate);
 }
 BENCHMARK(BM_ReceivePathInProcess)->UseManualTime()->Unit(benchmark::kMillisecond)->Iterations(3);
 
@@ -198,12 +198,13 @@ void BM_DiscoverTenThousandLive(benchmark::State& state)
     state.counters["listed"] = static_cast<double>(DeviceTableSize());
     state.counters["pcap_drops"] = drops;
     state.counters["peak_rss_mb"] = static_cast<double>(PeakResidentBytes()) / (1024.0 * 1024.0);
-    state.counters["table_bytes_per_device"] =
-        static_cast<double>(ResidentBytes() - std::min(ResidentBytes(), residentBefore)) / static_cast<double>(deviceCount);
-    state.counters["captured_frames_per_s"] =
-        static_cast<double>(deviceCount) * static_cast<double>(state.iterations()) / receiveSeconds;
-    state.counters["listed_frames_per_s"] = benchmark::Counter(static_cast<double>(deviceCount),
-        benchmark::Counter::kIsIterationInvariantRate);
+    state.counters["table_bytes_per_device"]
+        = static_cast<double>(ResidentBytes() - std::min(ResidentBytes(), residentBefore))
+        / static_cast<double>(deviceCount);
+    state.counters["captured_frames_per_s"]
+        = static_cast<double>(deviceCount) * static_cast<double>(state.iterations()) / receiveSeconds;
+    state.counters["listed_frames_per_s"]
+        = benchmark::Counter(static_cast<double>(deviceCount), benchmark::Counter::kIsIterationInvariantRate);
 }
 BENCHMARK(BM_DiscoverTenThousandLive)->UseManualTime()->Unit(benchmark::kMillisecond)->Iterations(3);
 

@@ -1,8 +1,8 @@
 // How long the main window's list update takes with 10,000 devices when one of them changed.
 #include "app/lanseeker_dlg.h"
+#include "base/wide_text.h"
 #include "controls/my_list_ctrl.h"
 #include "core/control.h"
-#include "base/wide_text.h"
 #include "tests/support/list_bench.h"
 
 #include <QApplication>

@@ -1,7 +1,7 @@
 // Ingest of DiscoverAcks by the dispatcher with small and very large device tables.
+#include "base/wide_text.h"
 #include "core/comm_control.h"
 #include "core/control.h"
-#include "base/wide_text.h"
 #include "protocol/cipher.h"
 #include "protocol/msg_header.h"
 

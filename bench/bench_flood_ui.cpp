@@ -10,10 +10,10 @@
 #include "protocol/cipher.h"
 #include "protocol/msg_header.h"
 #include "tests/support/device_table_size.h"
+#include "tests/support/list_bench.h"
 #include "tests/support/process_memory.h"
 #include "transport/frame_builder.h"
 #include "transport/mac_proto_control.h"
-#include "tests/support/list_bench.h"
 
 #include <QApplication>
 #include <QCoreApplication>
@@ -124,8 +124,8 @@ void BM_Flood(benchmark::State& state)
             const auto tickStart = Clock::now();
             window.UpdateDeviceList();
             QCoreApplication::processEvents();
-            slowestTickMs = std::max(slowestTickMs,
-                std::chrono::duration<double, std::milli>(Clock::now() - tickStart).count());
+            slowestTickMs
+                = std::max(slowestTickMs, std::chrono::duration<double, std::milli>(Clock::now() - tickStart).count());
             ++ticks;
         }
         sender.join();

@@ -6,8 +6,8 @@
 #include "base/wide_text.h"
 #include "controls/my_list_ctrl.h"
 #include "core/control.h"
-#include "tests/support/process_memory.h"
 #include "tests/support/list_bench.h"
+#include "tests/support/process_memory.h"
 
 #include <QApplication>
 #include <QCoreApplication>
@@ -91,11 +91,11 @@ void BM_WholeTableCopyUnchanged(benchmark::State& state)
     struct NoRows final : IDeviceListRows {
         int RowCount() const override { return count; }
         void AppendRow() override { ++count; }
-        void SetCellText(int, int, const std::u16string&) override {}
+        void SetCellText(int, int, const std::u16string&) override { }
         std::u16string CellText(int, int) const override { return {}; }
         void RemoveAllRows() override { count = 0; }
-        void BeginRowUpdate() override {}
-        void EndRowUpdate() override {}
+        void BeginRowUpdate() override { }
+        void EndRowUpdate() override { }
         int count = 0;
     } rows;
     CDeviceListUpdater updater(rows);

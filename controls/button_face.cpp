@@ -8,7 +8,7 @@
 #include <QPainter>
 
 void DrawButtonFace(QPainter& painter, const QAbstractButton& button, const std::u16string& imagePath,
-                    ColorRef textColor, int textOffset)
+    ColorRef textColor, int textOffset)
 {
     const QImage image = LoadUiImage(imagePath, button.devicePixelRatioF());
     if (!image.isNull())

@@ -12,4 +12,4 @@ class QPainter;
 // centred in the button rectangle whose left edge moves right by `textOffset`, on one line,
 // ending in "..." when it does not fit.
 void DrawButtonFace(QPainter& painter, const QAbstractButton& button, const std::u16string& imagePath,
-                    ColorRef textColor, int textOffset);
+    ColorRef textColor, int textOffset);

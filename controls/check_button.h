@@ -7,8 +7,7 @@
 
 #include <string>
 
-class CCheckButton : public QAbstractButton
-{
+class CCheckButton : public QAbstractButton {
     Q_OBJECT
 public:
     explicit CCheckButton(QWidget* parent = nullptr);

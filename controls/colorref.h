@@ -9,15 +9,15 @@ using ColorRef = std::uint32_t;
 
 constexpr ColorRef MakeColorRef(int red, int green, int blue)
 {
-    return static_cast<ColorRef>(red & 0xFF) | (static_cast<ColorRef>(green & 0xFF) << 8) |
-           (static_cast<ColorRef>(blue & 0xFF) << 16);
+    return static_cast<ColorRef>(red & 0xFF) | (static_cast<ColorRef>(green & 0xFF) << 8)
+        | (static_cast<ColorRef>(blue & 0xFF) << 16);
 }
 
 // The one conversion to Qt: red sits in the lowest byte.
 inline QColor ToQColor(ColorRef color)
 {
-    return QColor(static_cast<int>(color & 0xFF), static_cast<int>((color >> 8) & 0xFF),
-                  static_cast<int>((color >> 16) & 0xFF));
+    return QColor(
+        static_cast<int>(color & 0xFF), static_cast<int>((color >> 8) & 0xFF), static_cast<int>((color >> 16) & 0xFF));
 }
 
 inline constexpr ColorRef kColorWhite = 0xFFFFFF;

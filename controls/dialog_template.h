@@ -25,14 +25,14 @@ enum DlgItemStyle : unsigned {
     kDlgStyleNone = 0,
     kDlgStyleHidden = 1u << 0,
     kDlgStyleDisabled = 1u << 1,
-    kDlgStyleCenter = 1u << 2,     // statics and edits: centred text
-    kDlgStyleRight = 1u << 3,      // statics: right-aligned text
-    kDlgStylePassword = 1u << 4,   // edits
-    kDlgStyleDefault = 1u << 5,    // the default button
+    kDlgStyleCenter = 1u << 2,   // statics and edits: centred text
+    kDlgStyleRight = 1u << 3,    // statics: right-aligned text
+    kDlgStylePassword = 1u << 4, // edits
+    kDlgStyleDefault = 1u << 5,  // the default button
 };
 
 struct DLG_ITEM_T {
-    int nId;          // -1 for controls nobody looks up
+    int nId; // -1 for controls nobody looks up
     DlgItemKind kind;
     const char16_t* szText;
     int x, y, cx, cy; // dialog units
@@ -56,8 +56,7 @@ void RealizeDialogTemplate(QWidget* dialog, const DLG_TEMPLATE_T& dlgTemplate);
 
 // The control created for `id` under `dialog`, or nullptr.
 QWidget* GetDlgItem(const QWidget* dialog, int id);
-template <class T>
-T* GetDlgItemAs(const QWidget* dialog, int id)
+template <class T> T* GetDlgItemAs(const QWidget* dialog, int id)
 {
     return dynamic_cast<T*>(GetDlgItem(dialog, id));
 }

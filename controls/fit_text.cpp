@@ -43,8 +43,8 @@ QString FitTextToWidth(const TextWidthFn& textWidth, const QString& text, int wi
 
 QString FitTextToWidth(const QFontMetrics& metrics, const QString& text, int width, int margin)
 {
-    return FitTextToWidth([&metrics](const QString& part) { return metrics.horizontalAdvance(part); },
-                          text, width, margin);
+    return FitTextToWidth(
+        [&metrics](const QString& part) { return metrics.horizontalAdvance(part); }, text, width, margin);
 }
 
 QString ElideWithDots(const QFontMetrics& metrics, const QString& text, int width)

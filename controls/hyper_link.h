@@ -7,8 +7,7 @@
 
 #include <string>
 
-class CHyperLink : public QWidget
-{
+class CHyperLink : public QWidget {
     Q_OBJECT
     Q_PROPERTY(QString text READ text WRITE setText)
 public:

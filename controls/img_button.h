@@ -7,8 +7,7 @@
 
 #include <string>
 
-class CImgButton : public QAbstractButton
-{
+class CImgButton : public QAbstractButton {
     Q_OBJECT
 public:
     explicit CImgButton(QWidget* parent = nullptr);

@@ -15,8 +15,7 @@ constexpr int kFitMargin = 4;
 
 // Draws one cell: highlight of the selected row, then the text centred in the cell moved 4 px
 // right and shortened to its width.
-class CCenteredCellDelegate : public QStyledItemDelegate
-{
+class CCenteredCellDelegate : public QStyledItemDelegate {
 public:
     explicit CCenteredCellDelegate(CMyListCtrl* list)
         : QStyledItemDelegate(list)

@@ -8,8 +8,7 @@
 
 class CStringTableModel;
 
-class CMyListCtrl : public QTableView
-{
+class CMyListCtrl : public QTableView {
     Q_OBJECT
 public:
     explicit CMyListCtrl(QWidget* parent = nullptr);

@@ -20,8 +20,8 @@ int CStringTableModel::columnCount(const QModelIndex& parent) const
 
 QVariant CStringTableModel::data(const QModelIndex& index, int role) const
 {
-    if (role != Qt::DisplayRole || !index.isValid() || index.row() >= m_nShownRows ||
-        !IsCell(index.row(), index.column()))
+    if (role != Qt::DisplayRole || !index.isValid() || index.row() >= m_nShownRows
+        || !IsCell(index.row(), index.column()))
         return {};
     return m_rows[static_cast<std::size_t>(index.row())][static_cast<std::size_t>(index.column())];
 }

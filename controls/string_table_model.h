@@ -7,8 +7,7 @@
 
 #include <vector>
 
-class CStringTableModel : public QAbstractTableModel
-{
+class CStringTableModel : public QAbstractTableModel {
     Q_OBJECT
 public:
     explicit CStringTableModel(QObject* parent = nullptr);

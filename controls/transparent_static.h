@@ -8,8 +8,7 @@
 
 #include <string>
 
-class CTransparentStatic : public QWidget
-{
+class CTransparentStatic : public QWidget {
     Q_OBJECT
     Q_PROPERTY(QString text READ text WRITE setText)
 public:

@@ -22,8 +22,8 @@ QImage LoadUiImage(const std::u16string& path, qreal devicePixelRatio)
     const QString fileName = QString::fromStdU16String(path);
     if (devicePixelRatio > 1.0) {
         const QFileInfo info(fileName);
-        const QString highRes = info.path() + QLatin1Char('/') + info.completeBaseName() +
-                                QStringLiteral("@2x.") + info.suffix();
+        const QString highRes
+            = info.path() + QLatin1Char('/') + info.completeBaseName() + QStringLiteral("@2x.") + info.suffix();
         QImage image = ReadImage(highRes);
         if (!image.isNull()) {
             image.setDevicePixelRatio(2.0);

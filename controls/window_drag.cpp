@@ -7,8 +7,7 @@
 
 namespace {
 // Presses that no child took arrive at the window itself; they start the drag.
-class CWindowDragFilter : public QObject
-{
+class CWindowDragFilter : public QObject {
 public:
     explicit CWindowDragFilter(QWidget* window)
         : QObject(window)

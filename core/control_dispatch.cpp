@@ -2,8 +2,8 @@
 #include "core/control.h"
 
 #include "base/log.h"
-#include "core/model_name.h"
 #include "base/wide_text.h"
+#include "core/model_name.h"
 #include "protocol/cipher.h"
 #include "protocol/msg_handle.h"
 

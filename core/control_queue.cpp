@@ -26,7 +26,8 @@ CControl::CControl()
     , m_pReport(new REPORT_CONFIG_MSG_T{})
 {
     // The capture threads know nothing of the control core; it hands them its queue instead.
-    SetCapturedPacketReceiver([](std::uint8_t* packetBytes) { GetInstance()->PostCtrlMsg(CTRL_MSG_PACKET, packetBytes); });
+    SetCapturedPacketReceiver(
+        [](std::uint8_t* packetBytes) { GetInstance()->PostCtrlMsg(CTRL_MSG_PACKET, packetBytes); });
 }
 
 void CControl::PostCtrlMsg(std::uint32_t nCode, std::uint8_t* pData)

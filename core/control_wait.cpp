@@ -22,8 +22,8 @@ void CControl::SetWaitMacAndCrc(const std::u16string& mac, std::uint16_t crc)
     *m_pReport = {};
     m_bReportPending = 1;
     m_bAckPending = 1;
-    LogInfo(u"%s:set wait mac is: %s, wait crc is: %d", u"CControl::SetWaitMacAndCrc", mac.c_str(),
-        static_cast<int>(crc));
+    LogInfo(
+        u"%s:set wait mac is: %s, wait crc is: %d", u"CControl::SetWaitMacAndCrc", mac.c_str(), static_cast<int>(crc));
 }
 
 bool CControl::GetWaitAck(DEVICE_ACK_T* out)

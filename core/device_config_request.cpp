@@ -20,7 +20,8 @@ bool SendDeviceInfoRequest(const DEVICE_TARGET_T& device, std::u16string_view lo
     const int mode = ModeForEnvelope(control->GetEnvelopeMode(device.strMac));
     auto packet = std::make_unique<MAC_PACKET_T>();
     int bodyLength = 0;
-    if (CMsgHandle::BuildRequestConfigMsg(packet->data + kMsgHeaderSize, request.get(), &bodyLength, device.strMac, mode)
+    if (CMsgHandle::BuildRequestConfigMsg(
+            packet->data + kMsgHeaderSize, request.get(), &bodyLength, device.strMac, mode)
         < 0) {
         LogError(u"%s: BuildRequestConfigMsg failed for %s.", std::u16string(logName).c_str(), device.strMac.c_str());
         return false;

@@ -136,8 +136,8 @@ SettingsLines MakeNetworkSettingsLines(bool dhcp, std::u16string_view ip, std::u
     };
 }
 
-UPDATE_RESULT_T UpdateDeviceSettings(const DEVICE_TARGET_T& device, const SettingsLines& lines,
-    const OperationWait& wait, std::u16string_view logName)
+UPDATE_RESULT_T UpdateDeviceSettings(
+    const DEVICE_TARGET_T& device, const SettingsLines& lines, const OperationWait& wait, std::u16string_view logName)
 {
     auto request = std::make_unique<REPORT_CONFIG_MSG_T>();
     CopyTextIfFits(request->szProtocal, kProtocolVersion);

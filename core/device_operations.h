@@ -25,8 +25,8 @@ struct DEVICE_TARGET_T {
 };
 
 inline constexpr std::size_t kAuthTokenLength = 32;
-inline constexpr std::u16string_view kAuthTokenAlphabet =
-    u"ABCDEFGHIJKLMNOPQRSTUVWXYZabcdefghijklmnopqrstuvwxyz0123456789";
+inline constexpr std::u16string_view kAuthTokenAlphabet
+    = u"ABCDEFGHIJKLMNOPQRSTUVWXYZabcdefghijklmnopqrstuvwxyz0123456789";
 
 // 32 characters of kAuthTokenAlphabet from RAND_bytes without modulo bias; empty only when the
 // generator fails.

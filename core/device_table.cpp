@@ -121,8 +121,8 @@ DeviceTableChanges CControl::CopyDeviceChanges(std::uint64_t generation, std::ui
         for (std::size_t position = 0; position < m_deviceByPosition.size(); ++position)
             changes.items.emplace_back(position, *m_deviceByPosition[position]);
     } else {
-        const auto first = std::upper_bound(m_deviceChangeLog.begin(), m_deviceChangeLog.end(),
-            std::make_pair(sequence, ~std::size_t{0}));
+        const auto first = std::upper_bound(
+            m_deviceChangeLog.begin(), m_deviceChangeLog.end(), std::make_pair(sequence, ~std::size_t{0}));
         for (auto change = first; change != m_deviceChangeLog.end(); ++change)
             positions.push_back(change->second);
         std::sort(positions.begin(), positions.end());

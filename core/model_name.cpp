@@ -57,7 +57,7 @@ std::u16string GetModelName(std::u16string_view firmware)
     const std::string path = ModelNameFilePath();
     ModelNameCache& cache = Cache();
     std::lock_guard lock(cache.lock);
-    struct stat status {};
+    struct stat status { };
     if (::stat(path.c_str(), &status) != 0) {
         cache.signature.reset();
         return {};

@@ -22,7 +22,9 @@ void Decrypt(const std::uint8_t* bytes, std::size_t size, std::u16string_view ke
         FUZZ_CHECK(std::memchr(buffer.data(), 0, buffer.size()) != nullptr);
     std::vector<std::uint8_t> output(size + 1, 0xAA);
     if (DecryptPayload(bytes, output.data(), key, length) == 0)
-        FUZZ_CHECK(std::strcmp(reinterpret_cast<const char*>(output.data()), reinterpret_cast<const char*>(buffer.data())) == 0);
+        FUZZ_CHECK(
+            std::strcmp(reinterpret_cast<const char*>(output.data()), reinterpret_cast<const char*>(buffer.data()))
+            == 0);
 }
 
 void RoundTrip(const std::uint8_t* bytes, std::size_t size, std::u16string_view key, bool withIvHeader)

@@ -5,7 +5,10 @@
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size)
 {
     return FuzzParser<DISCOVER_ACK_T>(
-        data, size, [](ParserInput& in, DISCOVER_ACK_T* out) { return CMsgHandle::ParseDiscoverAckMsg(in.body.data(), out, in.length, in.version); },
+        data, size,
+        [](ParserInput& in, DISCOVER_ACK_T* out) {
+            return CMsgHandle::ParseDiscoverAckMsg(in.body.data(), out, in.length, in.version);
+        },
         [](const DISCOVER_ACK_T& ack) {
             FUZZ_CHECK(FieldTerminated(ack.szProtocal) && FieldTerminated(ack.szType) && FieldTerminated(ack.szDeviceID)
                 && FieldTerminated(ack.szExtension) && FieldTerminated(ack.szIP) && FieldTerminated(ack.szFW)

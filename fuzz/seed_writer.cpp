@@ -163,8 +163,8 @@ int main(int argc, char** argv)
     update.params = {{"Item", std::string(kKeyLanType) + "=1"}};
     SimRequest authenticate;
     authenticate.id = MSG_AUTHENTICATE;
-    authenticate.params = {{"User", device.settings[kKeyWebUser]}, {"Pwd", device.settings[kKeyWebPassword]},
-        {"UUID", "5f3c"}};
+    authenticate.params
+        = {{"User", device.settings[kKeyWebUser]}, {"Pwd", device.settings[kKeyWebPassword]}, {"UUID", "5f3c"}};
 
     SimAction action = SimAction::None;
     struct Reply {
@@ -186,8 +186,8 @@ int main(int argc, char** argv)
     }
 
     // The same device's replies, malformed.
-    const std::string discoverXml = Msg("DiscoverAck",
-        "\t\t<IP>198.18.0.2</IP>\r\n\t\t<MAC>0A00000000FE</MAC>\r\n\t\t<FW>113.30.10.114</FW>\r\n");
+    const std::string discoverXml = Msg(
+        "DiscoverAck", "\t\t<IP>198.18.0.2</IP>\r\n\t\t<MAC>0A00000000FE</MAC>\r\n\t\t<FW>113.30.10.114</FW>\r\n");
     const std::string reportXml = Msg("ReportConfig", "\t\t<Item>Config.Network.LAN.Type=1</Item>\r\n");
     const Bytes discoverBody = Encrypt(discoverXml, kAnyDeviceKey, true);
     const std::uint16_t discoverWord = kSentVersionBits | MSG_DISCOVER_ACK;
@@ -203,9 +203,12 @@ int main(int argc, char** argv)
         {"unclosed_tags", "<Msg><Type>DiscoverAck</Type><Params><IP>198.18.0.2<MAC>0A00000000FE</Params>"},
         {"deep_nesting", Repeat("<Msg>", 2000) + Repeat("</Msg>", 2000)},
         {"thousand_items", Msg("ReportConfig", Repeat("\t\t<Item>Config.Network.LAN.Type=1</Item>\r\n", 1000))},
-        {"ten_kb_text", Msg("DiscoverAck", "\t\t<MAC>0A00000000FE</MAC>\r\n\t\t<Model>" + std::string(10240, 'M')
-            + "</Model>\r\n\t\t<Item>" + std::string(10240, 'I') + "</Item>\r\n")},
-        {"invalid_utf8", Msg("DiscoverAck", "\t\t<MAC>0A00000000FE</MAC>\r\n\t\t<Model>\xC3\x28\xED\xA0\x80\xF8</Model>\r\n")},
+        {"ten_kb_text",
+            Msg("DiscoverAck",
+                "\t\t<MAC>0A00000000FE</MAC>\r\n\t\t<Model>" + std::string(10240, 'M') + "</Model>\r\n\t\t<Item>"
+                    + std::string(10240, 'I') + "</Item>\r\n")},
+        {"invalid_utf8",
+            Msg("DiscoverAck", "\t\t<MAC>0A00000000FE</MAC>\r\n\t\t<Model>\xC3\x28\xED\xA0\x80\xF8</Model>\r\n")},
         {"other_device_mac", Msg("DiscoverAck", "\t\t<IP>198.18.0.3</IP>\r\n\t\t<MAC>0A00000000AA</MAC>\r\n")},
         {"no_root", "<?xml version=\"1.0\"?><!-- nothing -->"},
         {"wrong_root", "<Reply><Params><MAC>0A00000000FE</MAC></Params></Reply>"},
@@ -216,31 +219,42 @@ int main(int argc, char** argv)
     for (const Reply& reply : replies)
         Write("fuzz_msg_header", reply.name, Bytes(reply.payload.begin(), reply.payload.begin() + kMsgHeaderSize));
     Write("fuzz_msg_header", "truncated_header", Bytes(replies[0].payload.begin(), replies[0].payload.begin() + 5));
-    Write("fuzz_msg_header", "wrong_magic", Concat({Bytes{0xDE, 0xBC}, Bytes(replies[0].payload.begin() + 2, replies[0].payload.begin() + 10)}));
+    Write("fuzz_msg_header", "wrong_magic",
+        Concat({Bytes{0xDE, 0xBC}, Bytes(replies[0].payload.begin() + 2, replies[0].payload.begin() + 10)}));
 
     // Socket dispatch: sender MAC, then the payload.
     for (const Reply& reply : replies)
         Write("fuzz_socket_msg", reply.name, Concat({sender, reply.payload}));
-    Write("fuzz_socket_msg", "truncated_header", Concat({sender, Bytes(replies[0].payload.begin(), replies[0].payload.begin() + 5)}));
-    Write("fuzz_socket_msg", "wrong_magic", Concat({sender, Bytes{0xDE, 0xBC}, Bytes(replies[0].payload.begin() + 2, replies[0].payload.end())}));
-    Write("fuzz_socket_msg", "body_length_larger", Concat({sender, Payload(discoverWord, discoverBody, static_cast<int>(discoverBody.size()) + 100)}));
-    Write("fuzz_socket_msg", "body_length_smaller", Concat({sender, Payload(discoverWord, discoverBody, static_cast<int>(discoverBody.size()) - 16)}));
+    Write("fuzz_socket_msg", "truncated_header",
+        Concat({sender, Bytes(replies[0].payload.begin(), replies[0].payload.begin() + 5)}));
+    Write("fuzz_socket_msg", "wrong_magic",
+        Concat({sender, Bytes{0xDE, 0xBC}, Bytes(replies[0].payload.begin() + 2, replies[0].payload.end())}));
+    Write("fuzz_socket_msg", "body_length_larger",
+        Concat({sender, Payload(discoverWord, discoverBody, static_cast<int>(discoverBody.size()) + 100)}));
+    Write("fuzz_socket_msg", "body_length_smaller",
+        Concat({sender, Payload(discoverWord, discoverBody, static_cast<int>(discoverBody.size()) - 16)}));
     Write("fuzz_socket_msg", "body_not_blocks", Concat({sender, Payload(discoverWord, notBlocks)}));
-    Write("fuzz_socket_msg", "wrong_key", Concat({sender, Payload(discoverWord, Encrypt(discoverXml, deviceKey, true))}));
-    Write("fuzz_socket_msg", "report_wrong_key", Concat({sender, Payload(reportWord, Encrypt(reportXml, kAnyDeviceKey, false))}));
-    Write("fuzz_socket_msg", "decrypted_garbage", Concat({sender, Payload(discoverWord, Encrypt(garbageText, kAnyDeviceKey, false))}));
-    Write("fuzz_socket_msg", "report_from_other_device", Concat({otherSender, Payload(reportWord, Encrypt(reportXml, u"0A00000000AA", true))}));
+    Write(
+        "fuzz_socket_msg", "wrong_key", Concat({sender, Payload(discoverWord, Encrypt(discoverXml, deviceKey, true))}));
+    Write("fuzz_socket_msg", "report_wrong_key",
+        Concat({sender, Payload(reportWord, Encrypt(reportXml, kAnyDeviceKey, false))}));
+    Write("fuzz_socket_msg", "decrypted_garbage",
+        Concat({sender, Payload(discoverWord, Encrypt(garbageText, kAnyDeviceKey, false))}));
+    Write("fuzz_socket_msg", "report_from_other_device",
+        Concat({otherSender, Payload(reportWord, Encrypt(reportXml, u"0A00000000AA", true))}));
     Write("fuzz_socket_msg", "nul_byte_unencrypted", Concat({sender, Payload(MSG_DISCOVER_ACK, Text(nulXml))}));
     for (const auto& [name, xml] : badXml) {
         if (xml.size() + 64 < kPacketDataSize)
             Write("fuzz_socket_msg", name, Concat({sender, Payload(discoverWord, Encrypt(xml, kAnyDeviceKey, true))}));
         else
-            Write("fuzz_socket_msg", name + "_cut", Concat({sender, Payload(MSG_DISCOVER_ACK, Text(xml.substr(0, kPacketDataSize - 16)))}));
+            Write("fuzz_socket_msg", name + "_cut",
+                Concat({sender, Payload(MSG_DISCOVER_ACK, Text(xml.substr(0, kPacketDataSize - 16)))}));
     }
 
     // Cipher envelope: selector (fuzz_cipher_decrypt.cpp), then the bytes.
     Write("fuzz_cipher_decrypt", "discover_ack_iv", WithSelector(kAnyDeviceKeyIndex, discoverBody));
-    Write("fuzz_cipher_decrypt", "discover_ack_plain", WithSelector(kAnyDeviceKeyIndex, Encrypt(discoverXml, kAnyDeviceKey, false)));
+    Write("fuzz_cipher_decrypt", "discover_ack_plain",
+        WithSelector(kAnyDeviceKeyIndex, Encrypt(discoverXml, kAnyDeviceKey, false)));
     Write("fuzz_cipher_decrypt", "device_key", WithSelector(kDeviceKeyIndex, Encrypt(reportXml, deviceKey, true)));
     Write("fuzz_cipher_decrypt", "fixed_key", WithSelector(0, Encrypt(reportXml, u"", false)));
     Write("fuzz_cipher_decrypt", "wrong_key", WithSelector(0, discoverBody));
@@ -274,8 +288,11 @@ int main(int argc, char** argv)
             Write(p.target, name, WithSelector(encrypted, Text(xml)));
         for (const Reply& reply : replies)
             if (reply.name.rfind(p.replyPrefix, 0) == 0)
-                Write(p.target, "device_" + reply.name, WithSelector(static_cast<std::uint8_t>(Version(p.version) | p.keyIndex), BodyOf(reply.payload)));
-        Write(p.target, "decrypted_garbage", WithSelector(static_cast<std::uint8_t>(Version(p.version) | p.keyIndex), Encrypt(garbageText, FuzzKey(p.keyIndex), false)));
+                Write(p.target, "device_" + reply.name,
+                    WithSelector(static_cast<std::uint8_t>(Version(p.version) | p.keyIndex), BodyOf(reply.payload)));
+        Write(p.target, "decrypted_garbage",
+            WithSelector(static_cast<std::uint8_t>(Version(p.version) | p.keyIndex),
+                Encrypt(garbageText, FuzzKey(p.keyIndex), false)));
     }
 
     // Frames: every reply as captured, and the frames the decoder must refuse.

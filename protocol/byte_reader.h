@@ -11,7 +11,11 @@
 // decoder may read all its fields and check Ok() once at the end.
 class ByteReader final {
 public:
-    ByteReader(const std::uint8_t* data, std::size_t size) : m_pData(data), m_nSize(data ? size : 0) {}
+    ByteReader(const std::uint8_t* data, std::size_t size)
+        : m_pData(data)
+        , m_nSize(data ? size : 0)
+    {
+    }
 
     bool Ok() const { return m_bOk; }
     std::size_t Position() const { return m_nPos; }

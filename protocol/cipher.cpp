@@ -38,7 +38,8 @@ Key DeriveKey(std::u16string_view keyString, Direction direction)
     }
     std::u16string text(keyString);
     text += kKeySuffix;
-    const std::string utf8 = Utf16ToUtf8(UpperAscii(text)); // upper-casing touches ASCII only, before or after encoding alike
+    const std::string utf8
+        = Utf16ToUtf8(UpperAscii(text)); // upper-casing touches ASCII only, before or after encoding alike
     const std::size_t n = std::min(utf8.size(), kKeySize);
     std::memcpy(key.data(), utf8.data(), n);
     if (direction == Direction::Decrypt)
@@ -75,8 +76,9 @@ public:
             return nullptr;
         const Key key = DeriveKey(keyString, direction);
         const std::uint8_t zeroIv[kIvSize] = {};
-        if (EVP_CipherInit_ex(ctx.get(), EVP_aes_256_cbc(), nullptr, key.data(), zeroIv,
-                direction == Direction::Encrypt ? 1 : 0) != 1
+        if (EVP_CipherInit_ex(
+                ctx.get(), EVP_aes_256_cbc(), nullptr, key.data(), zeroIv, direction == Direction::Encrypt ? 1 : 0)
+                != 1
             || EVP_CIPHER_CTX_set_padding(ctx.get(), 0) != 1)
             return nullptr;
         // The least recently used entry gives way when the list is full.
@@ -101,8 +103,8 @@ private:
 };
 
 // Runs AES-256-CBC over `count` bytes (whole blocks) in place, starting from `iv`.
-bool RunCipher(std::u16string_view keyString, Direction direction, const std::uint8_t* iv, std::uint8_t* data,
-    std::size_t count)
+bool RunCipher(
+    std::u16string_view keyString, Direction direction, const std::uint8_t* iv, std::uint8_t* data, std::size_t count)
 {
     thread_local CipherCache cache;
     EVP_CIPHER_CTX* ctx = cache.Get(keyString, direction);
@@ -118,8 +120,8 @@ bool RunCipher(std::u16string_view keyString, Direction direction, const std::ui
 
 } // namespace
 
-int EncryptPayload(const std::uint8_t* plaintext, std::uint8_t* output, std::u16string_view keyString,
-    int* outLength, bool withIvHeader)
+int EncryptPayload(const std::uint8_t* plaintext, std::uint8_t* output, std::u16string_view keyString, int* outLength,
+    bool withIvHeader)
 {
     if (!plaintext || !output || !outLength)
         return -1;
@@ -174,7 +176,8 @@ int DecryptPayload(const std::uint8_t* input, std::uint8_t* output, std::u16stri
     }
     // The text ends at its first zero byte (the padding, or a zero inside the plaintext).
     const void* end = std::memchr(output, 0, blocks);
-    const std::size_t textLength = end ? static_cast<std::size_t>(static_cast<const std::uint8_t*>(end) - output) : blocks;
+    const std::size_t textLength
+        = end ? static_cast<std::size_t>(static_cast<const std::uint8_t*>(end) - output) : blocks;
     output[textLength] = 0;
     return 0;
 }

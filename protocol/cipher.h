@@ -14,8 +14,8 @@ inline constexpr char16_t kAnyDeviceKey[] = u"16B2A58162AD";
 // Encrypts the zero-terminated `plaintext` (zero-padded to whole blocks; the buffer must be
 // readable for that padded length). `output` needs padded length + 24 + 1 bytes and may equal
 // `plaintext`. *outLength receives the envelope length. 0 on success, -1 for a missing buffer.
-int EncryptPayload(const std::uint8_t* plaintext, std::uint8_t* output, std::u16string_view keyString,
-    int* outLength, bool withIvHeader);
+int EncryptPayload(const std::uint8_t* plaintext, std::uint8_t* output, std::u16string_view keyString, int* outLength,
+    bool withIvHeader);
 
 // Decrypts `length` envelope bytes into `output` (which may equal `input`): the text up to its
 // first zero byte and a terminating zero. Only whole blocks are decrypted and nothing past

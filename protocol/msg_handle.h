@@ -23,14 +23,14 @@ public:
     // Builders write the message into `output` (kMsgBufferSize bytes), store the body length in
     // *outLength and return 0, or -1 for a missing buffer or record or a text that would not fit.
     static int BuildDiscoverMsg(std::uint8_t* output, const DISCOVER_MSG_T* msg, int* outLength, int mode);
-    static int BuildRequestConfigMsg(std::uint8_t* output, const REPORT_CONFIG_MSG_T* msg, int* outLength,
-        std::u16string_view keyString, int mode);
-    static int BuildUpdateConfigBody(std::uint8_t* output, const REPORT_CONFIG_MSG_T* msg, int* outLength,
-        std::u16string_view keyString, int mode);
-    static int BuildRequestAuthenticate(std::uint8_t* output, const AUTHENTICATE_MSG_T* msg, int* outLength,
-        std::u16string_view keyString, int mode);
-    static int BuildRemoteControlBody(std::uint8_t* output, const REMOTE_CONTROL_MSG_T* msg, int* outLength,
-        std::u16string_view keyString, int mode);
+    static int BuildRequestConfigMsg(
+        std::uint8_t* output, const REPORT_CONFIG_MSG_T* msg, int* outLength, std::u16string_view keyString, int mode);
+    static int BuildUpdateConfigBody(
+        std::uint8_t* output, const REPORT_CONFIG_MSG_T* msg, int* outLength, std::u16string_view keyString, int mode);
+    static int BuildRequestAuthenticate(
+        std::uint8_t* output, const AUTHENTICATE_MSG_T* msg, int* outLength, std::u16string_view keyString, int mode);
+    static int BuildRemoteControlBody(
+        std::uint8_t* output, const REMOTE_CONTROL_MSG_T* msg, int* outLength, std::u16string_view keyString, int mode);
 
     // Whole packets for the settings panel, header 0x1004 / 0x100A; `mode` is the device's
     // envelope mode as the control core knows it (ModeForEnvelope).
@@ -42,8 +42,9 @@ public:
     // Parsers decrypt `body` in place (it must hold a zero byte after `length` bytes) and fill the
     // record; 0 on success, -1 with a log line on malformed input.
     static int ParseDiscoverAckMsg(std::uint8_t* body, DISCOVER_ACK_T* out, int length, int version);
-    static int ParseReportConfigMsg(std::uint8_t* body, REPORT_CONFIG_MSG_T* out, std::u16string_view keyString,
-        int length, int version);
-    static int ParseAckMsg(std::uint8_t* body, DEVICE_ACK_T* out, std::u16string_view keyString, int length, int version);
+    static int ParseReportConfigMsg(
+        std::uint8_t* body, REPORT_CONFIG_MSG_T* out, std::u16string_view keyString, int length, int version);
+    static int ParseAckMsg(
+        std::uint8_t* body, DEVICE_ACK_T* out, std::u16string_view keyString, int length, int version);
     static int ParseAuthenticateAck(std::uint8_t* body, COMMON_ACK_T* out, std::u16string_view keyString, int length);
 };

@@ -19,7 +19,10 @@ constexpr std::size_t kBlockSize = 16;
 // 1023 bytes, or a text that would not leave room for its terminator, fails the whole text.
 class MessageText final {
 public:
-    explicit MessageText(std::uint8_t* buffer) : m_pBuffer(reinterpret_cast<char*>(buffer)) {}
+    explicit MessageText(std::uint8_t* buffer)
+        : m_pBuffer(reinterpret_cast<char*>(buffer))
+    {
+    }
 
     __attribute__((format(printf, 2, 3))) void Line(const char* format, ...)
     {
@@ -50,8 +53,7 @@ private:
 
 // A field's text as UTF-8 with the characters that would break the XML escaped: '&' and '<'.
 // A '>' is plain text in an element's content, so it goes as it is.
-template <std::size_t N>
-std::string Value(const char16_t (&field)[N])
+template <std::size_t N> std::string Value(const char16_t (&field)[N])
 {
     const std::string utf8 = Utf16ToUtf8(FieldView(field));
     std::string escaped;
@@ -161,20 +163,20 @@ int CMsgHandle::BuildDiscoverMsg(std::uint8_t* output, const DISCOVER_MSG_T* msg
     return Finish(output, text, kAnyDeviceKey, true, mode == kModeWithIv, outLength);
 }
 
-int CMsgHandle::BuildRequestConfigMsg(std::uint8_t* output, const REPORT_CONFIG_MSG_T* msg, int* outLength,
-    std::u16string_view keyString, int mode)
+int CMsgHandle::BuildRequestConfigMsg(
+    std::uint8_t* output, const REPORT_CONFIG_MSG_T* msg, int* outLength, std::u16string_view keyString, int mode)
 {
     return BuildConfigMsg("RequestConfig", output, msg, outLength, keyString, mode);
 }
 
-int CMsgHandle::BuildUpdateConfigBody(std::uint8_t* output, const REPORT_CONFIG_MSG_T* msg, int* outLength,
-    std::u16string_view keyString, int mode)
+int CMsgHandle::BuildUpdateConfigBody(
+    std::uint8_t* output, const REPORT_CONFIG_MSG_T* msg, int* outLength, std::u16string_view keyString, int mode)
 {
     return BuildConfigMsg("UpdateConfig", output, msg, outLength, keyString, mode);
 }
 
-int CMsgHandle::BuildRequestAuthenticate(std::uint8_t* output, const AUTHENTICATE_MSG_T* msg, int* outLength,
-    std::u16string_view keyString, int mode)
+int CMsgHandle::BuildRequestAuthenticate(
+    std::uint8_t* output, const AUTHENTICATE_MSG_T* msg, int* outLength, std::u16string_view keyString, int mode)
 {
     if (!output || !msg || !outLength)
         return -1;
@@ -192,8 +194,8 @@ int CMsgHandle::BuildRequestAuthenticate(std::uint8_t* output, const AUTHENTICAT
     return Finish(output, text, keyString, true, mode == kModeWithIv, outLength);
 }
 
-int CMsgHandle::BuildRemoteControlBody(std::uint8_t* output, const REMOTE_CONTROL_MSG_T* msg, int* outLength,
-    std::u16string_view keyString, int mode)
+int CMsgHandle::BuildRemoteControlBody(
+    std::uint8_t* output, const REMOTE_CONTROL_MSG_T* msg, int* outLength, std::u16string_view keyString, int mode)
 {
     if (!output || !msg || !outLength)
         return -1;

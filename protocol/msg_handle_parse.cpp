@@ -40,7 +40,8 @@ std::size_t NormaliseLineEnds(std::uint8_t* text, std::size_t length)
         ++read;
         if (read < end && *read == '\n')
             ++read;
-        const auto* next = static_cast<const std::uint8_t*>(std::memchr(read, '\r', static_cast<std::size_t>(end - read)));
+        const auto* next
+            = static_cast<const std::uint8_t*>(std::memchr(read, '\r', static_cast<std::size_t>(end - read)));
         const std::uint8_t* segmentEnd = next ? next : end;
         const auto segment = static_cast<std::size_t>(segmentEnd - read);
         std::memmove(write, read, segment);
@@ -67,8 +68,8 @@ std::string_view Name(const XMLElement* element)
 
 // Decrypts the body if asked, parses it and returns its root element "Msg", or null after
 // logging why not. Only the `length` body bytes are looked at.
-const XMLElement* LoadMessage(const char16_t* operation, std::uint8_t* body, int length, bool decrypt,
-    std::u16string_view keyString)
+const XMLElement* LoadMessage(
+    const char16_t* operation, std::uint8_t* body, int length, bool decrypt, std::u16string_view keyString)
 {
     const std::size_t size = length > 0 ? static_cast<std::size_t>(length) : 0;
     if (decrypt)
@@ -147,19 +148,21 @@ std::int32_t ElementNumber(const XMLElement* element)
 }
 
 // A "Params" child that fills a text field of the record.
-template <typename Record>
-struct TextRule {
+template <typename Record> struct TextRule {
     std::string_view name;
     std::span<char16_t> (*field)(Record&);
 };
 
-#define LANSEEKER_TEXT_RULE(Record, element, member) \
-    TextRule<Record> { element, [](Record& r) { return std::span<char16_t>(r.member); } }
+#define LANSEEKER_TEXT_RULE(Record, element, member)                                                                   \
+    TextRule<Record>                                                                                                   \
+    {                                                                                                                  \
+        element, [](Record& r) { return std::span<char16_t>(r.member); }                                               \
+    }
 
 // Applies the rule matching the element named `name`, if any.
 template <typename Record, std::size_t N>
-void ApplyTextRules(const TextRule<Record> (&rules)[N], const XMLElement* element, std::string_view name,
-    Record& record)
+void ApplyTextRules(
+    const TextRule<Record> (&rules)[N], const XMLElement* element, std::string_view name, Record& record)
 {
     for (const auto& rule : rules)
         if (name == rule.name) {
@@ -224,8 +227,8 @@ int CMsgHandle::ParseDiscoverAckMsg(std::uint8_t* body, DISCOVER_ACK_T* out, int
     return 0;
 }
 
-int CMsgHandle::ParseReportConfigMsg(std::uint8_t* body, REPORT_CONFIG_MSG_T* out, std::u16string_view keyString,
-    int length, int version)
+int CMsgHandle::ParseReportConfigMsg(
+    std::uint8_t* body, REPORT_CONFIG_MSG_T* out, std::u16string_view keyString, int length, int version)
 {
     if (!body || !out)
         return -1;
@@ -251,8 +254,8 @@ int CMsgHandle::ParseReportConfigMsg(std::uint8_t* body, REPORT_CONFIG_MSG_T* ou
     return 0;
 }
 
-int CMsgHandle::ParseAckMsg(std::uint8_t* body, DEVICE_ACK_T* out, std::u16string_view keyString, int length,
-    int version)
+int CMsgHandle::ParseAckMsg(
+    std::uint8_t* body, DEVICE_ACK_T* out, std::u16string_view keyString, int length, int version)
 {
     if (!body || !out)
         return -1;

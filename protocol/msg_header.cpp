@@ -3,7 +3,6 @@
 
 #include "protocol/byte_reader.h"
 
-
 void WriteMsgHeader(std::uint8_t* out, std::uint16_t commandWord, std::uint16_t bodyLength)
 {
     out[0] = kHeaderMagic0;

@@ -3,8 +3,7 @@
 
 #include "settings/message_dlg_base.h"
 
-class CConfirmDlg : public CMessageDlgBase
-{
+class CConfirmDlg : public CMessageDlgBase {
     Q_OBJECT
 public:
     CConfirmDlg();

@@ -2,20 +2,20 @@
 // Reset live in device_setting_ops.cpp.
 #include "settings/device_setting_dlg.h"
 
+#include "base/log.h"
+#include "base/wide_format.h"
+#include "base/wide_text.h"
+#include "controls/center_edit.h"
+#include "controls/check_button.h"
 #include "controls/control_colors.h"
 #include "controls/dialog_keys.h"
-#include "controls/check_button.h"
-#include "controls/center_edit.h"
 #include "controls/draw_resources.h"
 #include "controls/img_button.h"
 #include "controls/transparent_static.h"
 #include "controls/typed_length_limit.h"
 #include "controls/ui_image.h"
-#include "core/control.h"
-#include "base/log.h"
-#include "base/wide_format.h"
-#include "base/wide_text.h"
 #include "core/address_input_check.h"
+#include "core/control.h"
 #include "settings/device_setting_template.h"
 #include "settings/show_message_dlg.h"
 
@@ -131,7 +131,7 @@ void CDeviceSettingDlg::SetUpAppearance()
     hideTab->SetInactiveImage(UiImagePath(u"ButtonHideInactive.png"));
     hideTab->SetActiveImage(UiImagePath(u"ButtonHideActive.png"));
 
-    std::array<QLineEdit*, 7> visibleEdits {};
+    std::array<QLineEdit*, 7> visibleEdits{};
     const std::array<QLineEdit*, 5> addressEdits = AddressEdits();
     std::copy(addressEdits.begin(), addressEdits.end(), visibleEdits.begin());
     visibleEdits[5] = m_pUserEdit;
@@ -173,8 +173,8 @@ void CDeviceSettingDlg::PutAddressStringsIntoEdits()
 {
     m_pLanTypeEdit->setText(QString::fromStdU16String(m_strLanType));
     const std::array<QLineEdit*, 5> edits = AddressEdits();
-    const std::array<const std::u16string*, 5> texts = {
-        &m_strStaticIp, &m_strGateway, &m_strSubnetMask, &m_strPrimaryDns, &m_strSecondaryDns};
+    const std::array<const std::u16string*, 5> texts
+        = {&m_strStaticIp, &m_strGateway, &m_strSubnetMask, &m_strPrimaryDns, &m_strSecondaryDns};
     for (std::size_t i = 0; i < edits.size(); ++i)
         edits[i]->setText(QString::fromStdU16String(*texts[i]));
 }
@@ -192,8 +192,8 @@ bool CDeviceSettingDlg::IsDhcpChecked() const
 
 void CDeviceSettingDlg::ShowdateDevices()
 {
-    const std::array<std::u16string*, 8> targets = {&m_strLanType, &m_strStaticIp, &m_strGateway,
-        &m_strSubnetMask, &m_strPrimaryDns, &m_strSecondaryDns, &m_strUser, &m_strPassword};
+    const std::array<std::u16string*, 8> targets = {&m_strLanType, &m_strStaticIp, &m_strGateway, &m_strSubnetMask,
+        &m_strPrimaryDns, &m_strSecondaryDns, &m_strUser, &m_strPassword};
     for (std::size_t i = 0; i < targets.size(); ++i)
         *targets[i] = ItemValue(FieldView(m_pConfigMsg->module.szItem[i]));
 
@@ -252,8 +252,8 @@ bool CDeviceSettingDlg::eventFilter(QObject* watched, QEvent* event)
 bool CDeviceSettingDlg::CheckInput()
 {
     const std::array<QLineEdit*, 5> edits = AddressEdits();
-    const std::array<const std::u16string*, 5> texts = {
-        &m_strStaticIp, &m_strGateway, &m_strSubnetMask, &m_strPrimaryDns, &m_strSecondaryDns};
+    const std::array<const std::u16string*, 5> texts
+        = {&m_strStaticIp, &m_strGateway, &m_strSubnetMask, &m_strPrimaryDns, &m_strSecondaryDns};
     std::array<AddressFieldInput, kAddressFieldCount> fields;
     for (std::size_t i = 0; i < fields.size(); ++i)
         fields[i] = {*texts[i], edits[i]->isEnabled()};

@@ -15,7 +15,7 @@ namespace {
 
 constexpr char16_t kSystemCaption[] = u"LanSeeker System";
 constexpr char16_t kResultCaption[] = u"Result";
-constexpr std::chrono::milliseconds kRemoteControlPause {500};
+constexpr std::chrono::milliseconds kRemoteControlPause{500};
 
 OperationWait WaitThrough(CUiWait& wait)
 {
@@ -66,8 +66,8 @@ bool CDeviceSettingDlg::ConfirmUser(CUiWait& wait)
     }
     if (m_strUser == m_strReportedUser && m_strPassword == m_strReportedPassword)
         return true;
-    const AuthOutcome outcome =
-        m_authExchange.Authenticate(Target(m_strDeviceIp), m_strUser, m_strPassword, WaitThrough(wait));
+    const AuthOutcome outcome
+        = m_authExchange.Authenticate(Target(m_strDeviceIp), m_strUser, m_strPassword, WaitThrough(wait));
     if (wait.CloseRequested())
         return false;
     switch (outcome) {
@@ -133,15 +133,17 @@ void CDeviceSettingDlg::RunRemoteOperation(const REMOTE_OPERATION_T& operation)
 void CDeviceSettingDlg::OnBnClickedButtonReboot()
 {
     // To the address as just saved from the form, which may be the one the user typed.
-    static const REMOTE_OPERATION_T reboot {kRemoteReboot, u"Reboot", u"Are you sure you want to reboot this device?",
-        u"Rebooting device succeeded.", u"CDeviceSettingDlg::OnBnClickedButtonReboot", &CDeviceSettingDlg::m_strStaticIp};
+    static const REMOTE_OPERATION_T reboot{kRemoteReboot, u"Reboot", u"Are you sure you want to reboot this device?",
+        u"Rebooting device succeeded.", u"CDeviceSettingDlg::OnBnClickedButtonReboot",
+        &CDeviceSettingDlg::m_strStaticIp};
     RunRemoteOperation(reboot);
 }
 
 void CDeviceSettingDlg::OnBnClickedButtonReset()
 {
     // To the address the device was listed with.
-    static const REMOTE_OPERATION_T reset {kRemoteResetToFactory, u"Reset", u"Are you sure you want to reset this device?",
-        u"Reseting device succeeded.", u"CDeviceSettingDlg::OnBnClickedButtonReset", &CDeviceSettingDlg::m_strDeviceIp};
+    static const REMOTE_OPERATION_T reset{kRemoteResetToFactory, u"Reset",
+        u"Are you sure you want to reset this device?", u"Reseting device succeeded.",
+        u"CDeviceSettingDlg::OnBnClickedButtonReset", &CDeviceSettingDlg::m_strDeviceIp};
     RunRemoteOperation(reset);
 }

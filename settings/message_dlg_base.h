@@ -17,8 +17,7 @@ struct MESSAGE_DLG_IDS_T {
     int nSingleOk;
 };
 
-class CMessageDlgBase : public QDialog
-{
+class CMessageDlgBase : public QDialog {
     Q_OBJECT
 public:
     // Ends with QDialog::Accepted (1) for OK, QDialog::Rejected (0) otherwise.

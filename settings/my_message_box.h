@@ -3,8 +3,7 @@
 
 #include "settings/message_dlg_base.h"
 
-class CMyMessageBox : public CMessageDlgBase
-{
+class CMyMessageBox : public CMessageDlgBase {
     Q_OBJECT
 public:
     CMyMessageBox();

@@ -32,32 +32,43 @@ std::vector<BOX_BUTTON_T> ButtonsOf(int type)
 {
     using R = QMessageBox::ButtonRole;
     switch (type & 0x0F) {
-    case 1: return {{"OK", kIdOk, R::AcceptRole}, {"Cancel", kIdCancel, R::RejectRole}};
-    case 2: return {{"&Abort", kIdAbort, R::RejectRole}, {"&Retry", kIdRetry, R::AcceptRole},
-                    {"&Ignore", kIdIgnore, R::AcceptRole}};
-    case 3: return {{"&Yes", kIdYes, R::YesRole}, {"&No", kIdNo, R::NoRole}, {"Cancel", kIdCancel, R::RejectRole}};
-    case 4: return {{"&Yes", kIdYes, R::YesRole}, {"&No", kIdNo, R::NoRole}};
-    case 5: return {{"&Retry", kIdRetry, R::AcceptRole}, {"Cancel", kIdCancel, R::RejectRole}};
-    case 6: return {{"Cancel", kIdCancel, R::RejectRole}, {"&Try Again", kIdTryAgain, R::AcceptRole},
-                    {"&Continue", kIdContinue, R::AcceptRole}};
-    default: return {{"OK", kIdOk, R::AcceptRole}};
+    case 1:
+        return {{"OK", kIdOk, R::AcceptRole}, {"Cancel", kIdCancel, R::RejectRole}};
+    case 2:
+        return {{"&Abort", kIdAbort, R::RejectRole}, {"&Retry", kIdRetry, R::AcceptRole},
+            {"&Ignore", kIdIgnore, R::AcceptRole}};
+    case 3:
+        return {{"&Yes", kIdYes, R::YesRole}, {"&No", kIdNo, R::NoRole}, {"Cancel", kIdCancel, R::RejectRole}};
+    case 4:
+        return {{"&Yes", kIdYes, R::YesRole}, {"&No", kIdNo, R::NoRole}};
+    case 5:
+        return {{"&Retry", kIdRetry, R::AcceptRole}, {"Cancel", kIdCancel, R::RejectRole}};
+    case 6:
+        return {{"Cancel", kIdCancel, R::RejectRole}, {"&Try Again", kIdTryAgain, R::AcceptRole},
+            {"&Continue", kIdContinue, R::AcceptRole}};
+    default:
+        return {{"OK", kIdOk, R::AcceptRole}};
     }
 }
 
 QMessageBox::Icon IconOf(int type)
 {
     switch (type & 0xF0) {
-    case 0x10: return QMessageBox::Critical;
-    case 0x20: return QMessageBox::Question;
-    case 0x30: return QMessageBox::Warning;
-    case 0x40: return QMessageBox::Information;
-    default: return QMessageBox::NoIcon;
+    case 0x10:
+        return QMessageBox::Critical;
+    case 0x20:
+        return QMessageBox::Question;
+    case 0x30:
+        return QMessageBox::Warning;
+    case 0x40:
+        return QMessageBox::Information;
+    default:
+        return QMessageBox::NoIcon;
     }
 }
 
 // A box without a way to cancel cannot be dismissed by Escape.
-class CStrictMessageBox : public QMessageBox
-{
+class CStrictMessageBox : public QMessageBox {
 public:
     bool m_bEscapeAllowed = false;
 

@@ -97,7 +97,8 @@ int BuildUdpFrame(const FrameAddresses& addresses, std::uint16_t ipIdentificatio
     std::memcpy(pseudoHeader + 4, addresses.dstIp.data(), 4);
     pseudoHeader[9] = kIpProtocolUdp;
     PutU16Be(pseudoHeader + 10, udpLength);
-    std::uint16_t udpChecksum = FoldComplement(AddWords(AddWords(0, pseudoHeader, sizeof pseudoHeader), udp, udpLength));
+    std::uint16_t udpChecksum
+        = FoldComplement(AddWords(AddWords(0, pseudoHeader, sizeof pseudoHeader), udp, udpLength));
     if (udpChecksum == 0)
         udpChecksum = 0xFFFF; // 0 would mean "no checksum"
     std::memcpy(udp + 6, &udpChecksum, 2);

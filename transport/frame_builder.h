@@ -31,7 +31,10 @@ Ipv4Address ParseIpv4Text(std::u16string_view text);
 // The process-wide IP identification: starts at 0x71FD, one per frame, wrapping at 65536.
 class IpIdCounter final {
 public:
-    explicit IpIdCounter(std::uint16_t first = kFirstIpIdentification) : m_nNext(first) {}
+    explicit IpIdCounter(std::uint16_t first = kFirstIpIdentification)
+        : m_nNext(first)
+    {
+    }
     std::uint16_t Take() { return m_nNext.fetch_add(1, std::memory_order_relaxed); }
 
 private:

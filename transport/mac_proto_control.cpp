@@ -151,7 +151,8 @@ int CMacProtoControl::Send(const MAC_PACKET_T* packet, MAC_ADAPTER_T* adapter)
     addresses.dstPort = static_cast<std::uint16_t>(packet->nPort & 0xFFFF);
 
     std::uint8_t frame[kMaxFrameSize];
-    const int length = BuildUdpFrame(addresses, m_ipIdentification.Take(), packet->data, packet->nLen, frame, sizeof frame);
+    const int length
+        = BuildUdpFrame(addresses, m_ipIdentification.Take(), packet->data, packet->nLen, frame, sizeof frame);
     if (length < 0)
         return -1;
     int sent = 0;

@@ -81,5 +81,5 @@ CaptureCounters& GetCaptureCounters();
 // The installer run when no adapter can be opened, relative to the executable's folder.
 inline constexpr const char16_t* kCaptureInstallerPath = dcz::kRightsHelperPath;
 // What the user is told when no adapter could be opened.
-inline constexpr char16_t kNoAdapterMessage[] =
-    u"No network adapter detected; if one is connected, grant LanSeeker its capture rights with Tools-Install/grant-capture.sh (setcap).";
+inline constexpr char16_t kNoAdapterMessage[] = u"No network adapter detected; if one is connected, grant LanSeeker "
+                                                u"its capture rights with Tools-Install/grant-capture.sh (setcap).";

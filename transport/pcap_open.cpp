@@ -7,7 +7,8 @@
 
 namespace {
 
-pcap_t* Activate(const char* device, int snapshot, int promiscuous, int bufferBytes, char* errorText, int* status = nullptr)
+pcap_t* Activate(
+    const char* device, int snapshot, int promiscuous, int bufferBytes, char* errorText, int* status = nullptr)
 {
     pcap_t* handle = pcap_create(device, errorText);
     if (!handle)

@@ -286,14 +286,30 @@ void PaintArtItem(QPainter& painter, const ART_ITEM_T& item)
 {
     painter.setRenderHint(QPainter::Antialiasing);
     switch (item.kind) {
-    case ArtKind::Header: PaintHeader(painter, item); break;
-    case ArtKind::Line: PaintLine(painter, item); break;
-    case ArtKind::Toggle: PaintToggle(painter, item); break;
-    case ArtKind::Logo: PaintLogo(painter, item); break;
-    case ArtKind::TitleButton: PaintTitleButton(painter, item); break;
-    case ArtKind::FilledButton: PaintFilledButton(painter, item); break;
-    case ArtKind::OutlineButton: PaintOutlineButton(painter, item); break;
-    case ArtKind::SideTab: PaintSideTab(painter, item); break;
+    case ArtKind::Header:
+        PaintHeader(painter, item);
+        break;
+    case ArtKind::Line:
+        PaintLine(painter, item);
+        break;
+    case ArtKind::Toggle:
+        PaintToggle(painter, item);
+        break;
+    case ArtKind::Logo:
+        PaintLogo(painter, item);
+        break;
+    case ArtKind::TitleButton:
+        PaintTitleButton(painter, item);
+        break;
+    case ArtKind::FilledButton:
+        PaintFilledButton(painter, item);
+        break;
+    case ArtKind::OutlineButton:
+        PaintOutlineButton(painter, item);
+        break;
+    case ArtKind::SideTab:
+        PaintSideTab(painter, item);
+        break;
     }
 }
 

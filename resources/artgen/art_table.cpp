@@ -7,7 +7,7 @@ namespace {
 const QColor kBlue(30, 136, 229);
 const QColor kAmber(240, 140, 30);
 const QColor kRed(222, 68, 62);
-const QColor kTeal(41, 147, 161);   // the OK caption colour 0xA19329
+const QColor kTeal(41, 147, 161); // the OK caption colour 0xA19329
 const QColor kCancelRed(230, 60, 60);
 const QColor kCloseRed(232, 46, 56);
 const QColor kNone;
@@ -15,9 +15,11 @@ const QColor kNone;
 using K = ArtKind;
 using I = ArtIcon;
 
-#define ART_PAIR(name, w, h, sw, sh, kind, icon, accent, offset) \
-    {name "Inactive", w, h, sw, sh, kind, icon, false, accent, offset}, \
-    {name "Active", w, h, sw, sh, kind, icon, true, accent, offset}
+#define ART_PAIR(name, w, h, sw, sh, kind, icon, accent, offset)                                                       \
+    {name "Inactive", w, h, sw, sh, kind, icon, false, accent, offset},                                                \
+    {                                                                                                                  \
+        name "Active", w, h, sw, sh, kind, icon, true, accent, offset                                                  \
+    }
 
 const ART_ITEM_T kArtItems[] = {
     {"StaticHeader", 1122, 44, 1122, 44, K::Header, I::None, false, kNone, 0},

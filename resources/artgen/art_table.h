@@ -16,17 +16,31 @@ enum class ArtKind {
     SideTab,       // narrow tab with a chevron that opens or hides the settings panel
 };
 
-enum class ArtIcon { None, About, Minimize, Close, Refresh, Search, Export, Update, Browser, Reboot, Reset, ChevronLeft, ChevronRight };
+enum class ArtIcon {
+    None,
+    About,
+    Minimize,
+    Close,
+    Refresh,
+    Search,
+    Export,
+    Update,
+    Browser,
+    Reboot,
+    Reset,
+    ChevronLeft,
+    ChevronRight
+};
 
 struct ART_ITEM_T {
-    const char* szName;    // file name without ".png"
-    int nWidth, nHeight;   // pixels of the image (the largest control that shows it)
+    const char* szName;            // file name without ".png"
+    int nWidth, nHeight;           // pixels of the image (the largest control that shows it)
     int nShapeWidth, nShapeHeight; // the drawn shape, for the smallest control that shows it
     ArtKind kind;
     ArtIcon icon;
-    bool bActive;          // the look while the pointer is over the control
+    bool bActive; // the look while the pointer is over the control
     QColor accent;
-    int nHeaderOffset;     // y of the image inside the header, so its colour lines up
+    int nHeaderOffset; // y of the image inside the header, so its colour lines up
 };
 
 std::span<const ART_ITEM_T> ArtTable();

@@ -25,8 +25,9 @@ TEST(IniReader, IteratesSectionsAndKeysInFileOrder)
                                                       "user = \"quoted\"\n");
     EXPECT_EQ(document.Sections(), (std::vector<std::u16string>{u"device.1", u"generate"}));
     // A section that appears twice is one section; its keys keep their first spelling and value.
-    EXPECT_EQ(document.Entries(u"DEVICE.1"), (Entries{{u"mac", u"02:5E:00:00:01:01"},
-                                                  {u"Config.Network.LAN.Type", u"2"}, {u"model", u""}, {u"user", u"quoted"}}));
+    EXPECT_EQ(document.Entries(u"DEVICE.1"),
+        (Entries{{u"mac", u"02:5E:00:00:01:01"}, {u"Config.Network.LAN.Type", u"2"}, {u"model", u""},
+            {u"user", u"quoted"}}));
     EXPECT_EQ(document.Entries(u"generate"), (Entries{{u"count", u"3"}}));
     EXPECT_TRUE(document.Entries(u"missing").empty());
 

@@ -31,13 +31,9 @@ TEST(CmdOperate, JudgesTheFirstOutputOfTheCommand)
         int result;
     };
     const Case cases[] = {
-        {"echo Error: disk full", -1},
-        {"echo fatal error >&2", -1},
-        {"echo ERROR", -1},
-        {"echo eRRoR all fine; echo done", 0}, // the search is case-sensitive
-        {"echo installed", 0},
-        {"true", 0},
-        {"exit 3", 0}, // only the output counts, not the exit code
+        {"echo Error: disk full", -1}, {"echo fatal error >&2", -1}, {"echo ERROR", -1},
+        {"echo eRRoR all fine; echo done", 0},             // the search is case-sensitive
+        {"echo installed", 0}, {"true", 0}, {"exit 3", 0}, // only the output counts, not the exit code
         {"sleep 0.3; touch " + marker, 0},
         {"echo " + std::string(1024, 'x'), -1}, // the command line is too long to start
     };
@@ -72,7 +68,7 @@ int ZombieChildren()
 TEST(CmdOperate, LeavesNoZombieBehind)
 {
     EXPECT_EQ(CmdOperate(u"echo quick"), 0);
-    EXPECT_EQ(CmdOperate(u"echo early; sleep 0.2"), 0); // judged while it still runs
+    EXPECT_EQ(CmdOperate(u"echo early; sleep 0.2"), 0);          // judged while it still runs
     std::this_thread::sleep_for(std::chrono::milliseconds(400)); // the second command has ended by now
     const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(3);
     while (ZombieChildren() > 0 && std::chrono::steady_clock::now() < deadline)

@@ -13,8 +13,8 @@
 
 void PrintTo(WideFormatFault fault, std::ostream* out)
 {
-    constexpr const char* kNames[] = {"None", "NoFormat", "UnknownConversion", "UnfinishedDirective",
-        "TooFewArguments", "TooManyArguments", "ArgumentDoesNotMatch"};
+    constexpr const char* kNames[] = {"None", "NoFormat", "UnknownConversion", "UnfinishedDirective", "TooFewArguments",
+        "TooManyArguments", "ArgumentDoesNotMatch"};
     *out << kNames[static_cast<std::size_t>(fault)];
 }
 
@@ -118,8 +118,8 @@ TEST(WideFormat, TheProgramsFormatsGiveTheirText)
         {"zero with precision zero", FormatWide(u"[%.0d][%.0u]", 0, 0u), u"[][]"},
         {"limits of int", FormatWide(u"%d %u %x", INT_MIN, UINT_MAX, UINT_MAX), u"-2147483648 4294967295 ffffffff"},
         {"length modifiers",
-            FormatWide(u"%hd %hu %ld %lu %lld %llu %zu %zd", static_cast<short>(-5), std::uint16_t{65535},
-                -2147483649L, 4294967296UL, LLONG_MIN, ULLONG_MAX, std::size_t{123}, std::ptrdiff_t{-7}),
+            FormatWide(u"%hd %hu %ld %lu %lld %llu %zu %zd", static_cast<short>(-5), std::uint16_t{65535}, -2147483649L,
+                4294967296UL, LLONG_MIN, ULLONG_MAX, std::size_t{123}, std::ptrdiff_t{-7}),
             u"-5 65535 -2147483649 4294967296 -9223372036854775808 18446744073709551615 123 -7"},
         {"hexadecimal", FormatWide(u"%x %X %.4x %lX", 255u, 0xBEEFu, 0x1Fu, 0xFFFFFFFFFFUL),
             u"ff BEEF 001f FFFFFFFFFF"},
@@ -141,8 +141,7 @@ TEST(WideFormat, RunTimeFormatsAreCheckedWhenTheCallRuns)
     };
     const Case cases[] = {
         {"fits its arguments", FormatWide(RuntimeWideFormat{fitting.c_str()}, u"CmdOperate", 3), u"CmdOperate: 3"},
-        {"wrong type is written as it stands", FormatWide(RuntimeWideFormat{wrongType.c_str()}, u"text"),
-            u"%d apples"},
+        {"wrong type is written as it stands", FormatWide(RuntimeWideFormat{wrongType.c_str()}, u"text"), u"%d apples"},
         {"argument over is written as it stands", FormatWide(RuntimeWideFormat{u"%s"}, u"a", u"b"), u"%s"},
         {"no format is empty", FormatWide(RuntimeWideFormat{nullptr}), u""},
     };

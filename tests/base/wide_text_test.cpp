@@ -30,14 +30,12 @@ TEST(WideText, Utf8DecodingRejectsMalformedInput)
         std::u16string text;
     };
     const Case cases[] = {
-        {"plain", true, u"plain"},
-        {"\xC3\xA9t\xC3\xA9", true, u"\u00E9t\u00E9"},
-        {"\xF0\x9F\x98\x80", true, u"\U0001F600"},
-        {"\xC3", false, u""},             // truncated
-        {"\xC0\xAF", false, u""},         // overlong
-        {"\xED\xA0\x80", false, u""},     // surrogate
-        {"\xFF", false, u""},             // never valid
-        {"\xE2\x82", false, u""},         // truncated three-byte form
+        {"plain", true, u"plain"}, {"\xC3\xA9t\xC3\xA9", true, u"\u00E9t\u00E9"},
+        {"\xF0\x9F\x98\x80", true, u"\U0001F600"}, {"\xC3", false, u""}, // truncated
+        {"\xC0\xAF", false, u""},                                        // overlong
+        {"\xED\xA0\x80", false, u""},                                    // surrogate
+        {"\xFF", false, u""},                                            // never valid
+        {"\xE2\x82", false, u""},                                        // truncated three-byte form
     };
     for (const auto& c : cases) {
         std::u16string out;
@@ -46,7 +44,9 @@ TEST(WideText, Utf8DecodingRejectsMalformedInput)
             EXPECT_EQ(out, c.text);
         }
     }
-    EXPECT_EQ(Utf8ToUtf16Lossy("a\xFF" "b"), u"a\uFFFDb");
+    EXPECT_EQ(Utf8ToUtf16Lossy("a\xFF"
+                               "b"),
+        u"a\uFFFDb");
     EXPECT_EQ(Utf16ToUtf8(u"\u00E9\U0001F600"), "\xC3\xA9\xF0\x9F\x98\x80");
 }
 

@@ -10,7 +10,8 @@ std::vector<DEVICE_RECORD_T> Devices()
 {
     std::vector<DEVICE_RECORD_T> devices;
     for (int n = 1; n <= 6; ++n)
-        devices.push_back({"198.18.1." + std::to_string(n), "025E0000010" + std::to_string(n), "", "", "", "", "iv", "veth0"});
+        devices.push_back(
+            {"198.18.1." + std::to_string(n), "025E0000010" + std::to_string(n), "", "", "", "", "iv", "veth0"});
     return devices;
 }
 
@@ -28,13 +29,13 @@ std::vector<std::string> ProblemsOf(const std::string& text)
 
 TEST(BatchFile, QuotingLineEndsCommentsAndColumnOrder)
 {
-    const BATCH_PLAN_T plan = ParseBatchText(
-        "# devices of the second floor\r\n"
-        "dns1,Mask,GATEWAY,ip,mac\r\n"
-        "\r\n"
-        "198.18.0.53,255.255.255.0,198.18.2.254,\" 198.18.2.1\",02-5e-00-00-01-01\r\n"
-        "\"a \"\"quoted\"\"\nvalue\",,,DHCP,025E00000102\n",
-        "plan.csv");
+    const BATCH_PLAN_T plan
+        = ParseBatchText("# devices of the second floor\r\n"
+                         "dns1,Mask,GATEWAY,ip,mac\r\n"
+                         "\r\n"
+                         "198.18.0.53,255.255.255.0,198.18.2.254,\" 198.18.2.1\",02-5e-00-00-01-01\r\n"
+                         "\"a \"\"quoted\"\"\nvalue\",,,DHCP,025E00000102\n",
+            "plan.csv");
     ASSERT_EQ(plan.rows.size(), 2u);
     EXPECT_EQ(plan.rows[0].nLine, 4);
     EXPECT_EQ(plan.rows[0].mac, "025E00000101");
@@ -60,17 +61,17 @@ TEST(BatchFile, UnusableHeaderIsBadUsage)
 
 TEST(BatchPlan, EachKindOfProblemOnItsLine)
 {
-    const std::vector<std::string> problems = ProblemsOf(
-        "MAC,IP,Gateway,Mask,DNS1\n"
-        "025E00000101,198.18.9.1,198.18.9.254,255.255.255.0,198.18.0.53\n"     // 2 fine
-        "025E00000199,198.18.9.2,198.18.9.254,255.255.255.0,198.18.0.53\n"     // 3 not discovered
-        "025E0000010,198.18.9.3,198.18.9.254,255.255.255.0,198.18.0.53\n"      // 4 not a MAC
-        "025E00000102,198.18.9.4,198.18.9.254,255.255.255.0,\n"                // 5 no primary DNS
-        "025E00000103,198.18.9.5,198.18.9.254,255.255.0.255,198.18.0.53\n"     // 6 holes in the mask
-        "025e00000101,dhcp,,,\n"                                               // 7 listed twice
-        "025E00000104,198.18.9.1,198.18.9.254,255.255.255.0,198.18.0.53\n"     // 8 IP of line 2
-        "025E00000105,198.18.1.2,198.18.1.254,255.255.255.0,198.18.0.53\n"     // 9 IP of another device
-        "025E00000106,198.18.9.6,198.18.8.254,255.255.255.0,198.18.0.53,x\n"); // 10 fields, gateway
+    const std::vector<std::string> problems
+        = ProblemsOf("MAC,IP,Gateway,Mask,DNS1\n"
+                     "025E00000101,198.18.9.1,198.18.9.254,255.255.255.0,198.18.0.53\n"     // 2 fine
+                     "025E00000199,198.18.9.2,198.18.9.254,255.255.255.0,198.18.0.53\n"     // 3 not discovered
+                     "025E0000010,198.18.9.3,198.18.9.254,255.255.255.0,198.18.0.53\n"      // 4 not a MAC
+                     "025E00000102,198.18.9.4,198.18.9.254,255.255.255.0,\n"                // 5 no primary DNS
+                     "025E00000103,198.18.9.5,198.18.9.254,255.255.0.255,198.18.0.53\n"     // 6 holes in the mask
+                     "025e00000101,dhcp,,,\n"                                               // 7 listed twice
+                     "025E00000104,198.18.9.1,198.18.9.254,255.255.255.0,198.18.0.53\n"     // 8 IP of line 2
+                     "025E00000105,198.18.1.2,198.18.1.254,255.255.255.0,198.18.0.53\n"     // 9 IP of another device
+                     "025E00000106,198.18.9.6,198.18.8.254,255.255.255.0,198.18.0.53,x\n"); // 10 fields, gateway
     const std::vector<std::string> expected = {
         "3: unknown MAC 025E00000199: the device did not answer the Discover.",
         "4: \"025E0000010\" is not a MAC address.",
@@ -87,5 +88,6 @@ TEST(BatchPlan, EachKindOfProblemOnItsLine)
 
 TEST(BatchPlan, KeepingItsOwnAddressIsNoConflict)
 {
-    EXPECT_TRUE(ProblemsOf("MAC,IP,Gateway,Mask,DNS1\n025E00000101,198.18.1.1,198.18.1.254,255.255.255.0,198.18.0.53\n").empty());
+    EXPECT_TRUE(ProblemsOf("MAC,IP,Gateway,Mask,DNS1\n025E00000101,198.18.1.1,198.18.1.254,255.255.255.0,198.18.0.53\n")
+                    .empty());
 }

@@ -19,9 +19,12 @@ TEST(SettingsPlan, ValuesChecks)
         {{false, "10.0.0.5", "", "255.255.255.0", "10.0.0.53", ""}, "Invalid Gateway."},
         {{false, "10.0.0.5", "10.0.0.1", "255.255.255", "10.0.0.53", ""}, "Invalid Subnet Mask."},
         {{false, "10.0.0.5", "10.0.0.1", "255.255.255.0", "10.0.0.53", "x"}, "Invalid Secondary DNS."},
-        {{false, "10.0.0.5", "10.0.0.1", "0.0.0.0", "10.0.0.53", ""}, "Subnet mask 0.0.0.0 is not a run of ones followed by zeros."},
-        {{false, "10.0.0.5", "10.0.0.1", "255.255.254.1", "10.0.0.53", ""}, "Subnet mask 255.255.254.1 is not a run of ones followed by zeros."},
-        {{false, "10.0.0.5", "10.0.1.1", "255.255.255.0", "10.0.0.53", ""}, "Gateway 10.0.1.1 is outside the subnet of 10.0.0.5/255.255.255.0."},
+        {{false, "10.0.0.5", "10.0.0.1", "0.0.0.0", "10.0.0.53", ""},
+            "Subnet mask 0.0.0.0 is not a run of ones followed by zeros."},
+        {{false, "10.0.0.5", "10.0.0.1", "255.255.254.1", "10.0.0.53", ""},
+            "Subnet mask 255.255.254.1 is not a run of ones followed by zeros."},
+        {{false, "10.0.0.5", "10.0.1.1", "255.255.255.0", "10.0.0.53", ""},
+            "Gateway 10.0.1.1 is outside the subnet of 10.0.0.5/255.255.255.0."},
     };
     for (const Case& c : cases) {
         const auto problem = CheckChangeValues(c.change);

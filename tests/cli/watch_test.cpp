@@ -34,12 +34,12 @@ TEST(Watch, EventsOverRounds)
     const std::vector<std::pair<std::vector<DEVICE_RECORD_T>, std::string>> rounds = {
         {{a, b}, "appeared A;appeared B;"},
         {{a, b}, ""},
-        {{a}, ""},                                    // B missed once
-        {{a}, "silent B;"},                           // twice: silent
-        {{a}, ""},                                    // said once only
+        {{a}, ""},          // B missed once
+        {{a}, "silent B;"}, // twice: silent
+        {{a}, ""},          // said once only
         {{Device("A", "10.0.0.9", "1.1"), b}, "ip-changed A was 10.0.0.1;firmware-changed A was 1.0;back B;"},
         {{}, ""},
-        {{Device("A", "10.0.0.9", "1.1"), b}, ""},    // an answer clears the missed round
+        {{Device("A", "10.0.0.9", "1.1"), b}, ""}, // an answer clears the missed round
         {{}, ""},
         {{}, "silent A;silent B;"},
     };

@@ -27,15 +27,15 @@ void LogToStderr()
     SetLogDatagramSender([](const char* data, int length) {
         DecodedLogLine line;
         std::string error;
-        if (DecodeLogDatagram(reinterpret_cast<const std::uint8_t*>(data), static_cast<std::size_t>(length), line, error))
+        if (DecodeLogDatagram(
+                reinterpret_cast<const std::uint8_t*>(data), static_cast<std::size_t>(length), line, error))
             std::fprintf(stderr, "%s\n", Utf16ToUtf8(line.text).c_str());
         return length;
     });
 }
 
 // Runs `body` in a fresh process; it passes when `body` returns true and stderr matches `pattern`.
-template <typename Body>
-void InFreshProcess(Body body, const std::string& pattern)
+template <typename Body> void InFreshProcess(Body body, const std::string& pattern)
 {
     GTEST_FLAG_SET(death_test_style, "threadsafe");
     EXPECT_EXIT(
@@ -69,7 +69,7 @@ bool Report(bool ok, const char* what)
 }
 
 struct QueueCase {
-    std::size_t extra;  // messages posted beyond the bound
+    std::size_t extra;   // messages posted beyond the bound
     const char* pattern; // what the log shows
 };
 
@@ -130,15 +130,15 @@ struct PacingStep {
 TEST(Bounds, DropLinesComeAtMostOnceASecondAndLoseNoCount)
 {
     const PacingStep steps[] = {
-        {0, false, 0},     // nothing dropped, nothing to say
-        {0, true, 1},      // the first drop is reported at once
-        {10, true, 0},     // later ones wait for the next second
+        {0, false, 0}, // nothing dropped, nothing to say
+        {0, true, 1},  // the first drop is reported at once
+        {10, true, 0}, // later ones wait for the next second
         {500, true, 0},
         {900, false, 0},
-        {1000, false, 2},  // the check a second later reports them
+        {1000, false, 2}, // the check a second later reports them
         {1500, true, 0},
-        {2100, true, 2},   // or a drop after the second has passed
-        {5000, false, 0},  // and a quiet period says nothing
+        {2100, true, 2},  // or a drop after the second has passed
+        {5000, false, 0}, // and a quiet period says nothing
         {5000, true, 1},
     };
     hsc::DropCounter counter;
@@ -217,11 +217,11 @@ TEST(Bounds, AWorkerThatRunsOutOfMemoryDropsThatMessageAndGoesOn)
             control->StartThreads();
             const std::uint8_t sender[6] = {0x02, 0, 0, 0, 0, 7};
             const std::string xml = "<Msg><Params><Result>0</Result><UUID>u</UUID></Params></Msg>";
-            const auto authAck = core_test::MakePacket(
-                MSG_AUTHENTICATE_ACK, core_test::MakeBody(xml, core_test::Envelope::Encrypted, u"020000000007"), sender);
+            const auto authAck = core_test::MakePacket(MSG_AUTHENTICATE_ACK,
+                core_test::MakeBody(xml, core_test::Envelope::Encrypted, u"020000000007"), sender);
             control->PostCtrlMsg(CTRL_MSG_PACKET, core_test::ToQueuePayload(*authAck));
-            control->PostCtrlMsg(
-                CTRL_MSG_PACKET, core_test::ToQueuePayload(*core_test::MakeDiscoverAck({.mac = "020000000007"}, sender)));
+            control->PostCtrlMsg(CTRL_MSG_PACKET,
+                core_test::ToQueuePayload(*core_test::MakeDiscoverAck({.mac = "020000000007"}, sender)));
             const auto deadline = std::chrono::steady_clock::now() + 10s;
             while (DeviceTableSize() != 1 && std::chrono::steady_clock::now() < deadline)
                 std::this_thread::sleep_for(1ms);

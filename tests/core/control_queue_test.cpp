@@ -63,7 +63,8 @@ TEST_F(ControlQueueTest, ConcurrentProducersLoseNothingAndKeepTheirOwnOrder)
     std::vector<std::vector<std::uint8_t*>> payloads(kProducers);
     for (std::size_t p = 0; p < kProducers; ++p) {
         for (std::size_t n = 0; n < kMessagesEach; ++n) {
-            const auto packet = core_test::MakeDiscoverAck({.mac = "P" + std::to_string(p) + "N" + std::to_string(n)}, kSenderMac);
+            const auto packet
+                = core_test::MakeDiscoverAck({.mac = "P" + std::to_string(p) + "N" + std::to_string(n)}, kSenderMac);
             payloads[p].push_back(core_test::ToQueuePayload(*packet));
         }
     }

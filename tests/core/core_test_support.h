@@ -43,8 +43,8 @@ inline std::vector<std::uint8_t> MakeBody(const std::string& xml, Envelope envel
 }
 
 // A captured payload as the capture thread posts it: zero-filled record, header, body, sender.
-inline std::unique_ptr<MAC_PACKET_T> MakePacket(std::uint16_t commandWord, const std::vector<std::uint8_t>& body,
-    const std::uint8_t senderMac[6])
+inline std::unique_ptr<MAC_PACKET_T> MakePacket(
+    std::uint16_t commandWord, const std::vector<std::uint8_t>& body, const std::uint8_t senderMac[6])
 {
     auto packet = std::make_unique<MAC_PACKET_T>();
     std::memset(packet.get(), 0, sizeof(MAC_PACKET_T));
@@ -76,13 +76,14 @@ struct DiscoverFields {
 inline std::string DiscoverAckXml(const DiscoverFields& f)
 {
     return "<?xml version=\"1.0\"?><Msg><Type>DiscoverAck</Type><Protocal>1.0</Protocal><Params><MsgSeq>7</MsgSeq>"
-           "<IP>" + f.ip + "</IP><MAC>" + f.mac + "</MAC><Model>" + f.model + "</Model><DeviceID>" + f.deviceId
+           "<IP>"
+        + f.ip + "</IP><MAC>" + f.mac + "</MAC><Model>" + f.model + "</Model><DeviceID>" + f.deviceId
         + "</DeviceID><FW>" + f.firmware + "</FW></Params></Msg>";
 }
 
 // A DiscoverAck with version 2, encrypted with the key that stands for no particular device.
-inline std::unique_ptr<MAC_PACKET_T> MakeDiscoverAck(const DiscoverFields& fields, const std::uint8_t senderMac[6],
-    Envelope envelope = Envelope::EncryptedWithIv)
+inline std::unique_ptr<MAC_PACKET_T> MakeDiscoverAck(
+    const DiscoverFields& fields, const std::uint8_t senderMac[6], Envelope envelope = Envelope::EncryptedWithIv)
 {
     return MakePacket(0x1000 | MSG_DISCOVER_ACK, MakeBody(DiscoverAckXml(fields), envelope, kDeviceKey), senderMac);
 }

@@ -32,14 +32,16 @@ std::unique_ptr<MAC_PACKET_T> AuthenticateAck(std::u16string_view token, int res
 {
     const std::string xml = "<Msg><Type>AuthenticateAck</Type><Params><Result>" + std::to_string(result)
         + "</Result><UUID>" + Utf16ToUtf8(token) + "</UUID><Desc>d</Desc></Params></Msg>";
-    return MakePacket(0x1000 | MSG_AUTHENTICATE_ACK, MakeBody(xml, Envelope::EncryptedWithIv, kDevice.strMac), kDeviceMac);
+    return MakePacket(
+        0x1000 | MSG_AUTHENTICATE_ACK, MakeBody(xml, Envelope::EncryptedWithIv, kDevice.strMac), kDeviceMac);
 }
 
 std::unique_ptr<MAC_PACKET_T> DeviceAck(const std::string& result)
 {
     const std::string xml = "<Msg><Type>Ack</Type><Protocal>2.0</Protocal><Params><MsgID>4</MsgID><Result>" + result
         + "</Result></Params></Msg>";
-    return MakePacket(0x1000 | MSG_FROM_DEVICE_ACK, MakeBody(xml, Envelope::EncryptedWithIv, kDevice.strMac), kDeviceMac);
+    return MakePacket(
+        0x1000 | MSG_FROM_DEVICE_ACK, MakeBody(xml, Envelope::EncryptedWithIv, kDevice.strMac), kDeviceMac);
 }
 
 // A wait that sleeps not at all, counts its calls and runs an action on the chosen one (1-based).

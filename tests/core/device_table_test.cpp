@@ -1,6 +1,6 @@
 // The device table: refresh in place, exact keys, first-seen order, snapshots and clearing.
-#include "core/control.h"
 #include "base/wide_text.h"
+#include "core/control.h"
 
 #include <gtest/gtest.h>
 
@@ -51,8 +51,9 @@ TEST_F(DeviceTableTest, RefreshKeepsThePlaceAndExactKeysAreDistinct)
     Update(u"0a0000000001", u"198.18.0.3"); // differs only in letter case: a device of its own
     Update(u"0A0000000001", u"198.18.0.9"); // the first device again, with a new address
     Update(u"0A0000000004", u"198.18.0.4");
-    EXPECT_EQ(Snapshot(), (std::vector<std::u16string>{u"0A0000000001@198.18.0.9", u"0A0000000002@198.18.0.2",
-                              u"0a0000000001@198.18.0.3", u"0A0000000004@198.18.0.4"}));
+    EXPECT_EQ(Snapshot(),
+        (std::vector<std::u16string>{u"0A0000000001@198.18.0.9", u"0A0000000002@198.18.0.2", u"0a0000000001@198.18.0.3",
+            u"0A0000000004@198.18.0.4"}));
 }
 
 TEST_F(DeviceTableTest, SnapshotsAreIndependentCopiesAndClearEmptiesTheIndexToo)

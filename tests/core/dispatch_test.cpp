@@ -28,7 +28,8 @@ std::string AckXml(const std::string& crc = "4660")
 
 std::string ReportXml(const std::string& firstItem)
 {
-    return "<Msg><Protocal>1.0</Protocal><Params><Item>" + firstItem + "</Item><Item>Mask=255.255.0.0</Item></Params></Msg>";
+    return "<Msg><Protocal>1.0</Protocal><Params><Item>" + firstItem
+        + "</Item><Item>Mask=255.255.0.0</Item></Params></Msg>";
 }
 
 const std::string kAuthAckXml = "<Msg><Params><Result>0</Result><UUID>token-1</UUID><Desc>ok</Desc></Params></Msg>";
@@ -94,34 +95,41 @@ TEST_F(DispatchTest, DispatchesEachIdToItsParserAndEffect)
     };
     const Case cases[] = {
         {"ack to device (11) uses the common key",
-            [] { return MakePacket(0x100B, MakeBody(AckXml(), Envelope::Encrypted, u"16B2A58162AD"), kAwaitedMac); },
-            0, Effect::Ack},
+            [] { return MakePacket(0x100B, MakeBody(AckXml(), Envelope::Encrypted, u"16B2A58162AD"), kAwaitedMac); }, 0,
+            Effect::Ack},
         {"ack from device (257) uses the sender's MAC",
-            [] { return MakePacket(0x1101, MakeBody(AckXml(), Envelope::Encrypted, kAwaitedMacText), kAwaitedMac); },
-            0, Effect::Ack},
+            [] { return MakePacket(0x1101, MakeBody(AckXml(), Envelope::Encrypted, kAwaitedMacText), kAwaitedMac); }, 0,
+            Effect::Ack},
         {"ack from device with a wrong key fails",
             [] { return MakePacket(0x1101, MakeBody(AckXml(), Envelope::Encrypted, u"16B2A58162AD"), kAwaitedMac); },
             -1, Effect::None},
         {"report (259) version 1 is decrypted",
-            [] { return MakePacket(0x0903, MakeBody(ReportXml("IP=198.18.0.20"), Envelope::Encrypted, kAwaitedMacText), kAwaitedMac); },
+            [] {
+                return MakePacket(
+                    0x0903, MakeBody(ReportXml("IP=198.18.0.20"), Envelope::Encrypted, kAwaitedMacText), kAwaitedMac);
+            },
             0, Effect::Report},
-        {"report that does not parse",
-            [&] { return MakePacket(0x0903, garbage, kAwaitedMac); }, -1, Effect::None},
+        {"report that does not parse", [&] { return MakePacket(0x0903, garbage, kAwaitedMac); }, -1, Effect::None},
         {"boot-up notice (260)", [&] { return MakePacket(0x1104, garbage, kAwaitedMac); }, 0, Effect::None},
         {"discover ack (289) version bits 0x1121",
-            [&] { return MakePacket(0x1121, MakeBody(discoverXml, Envelope::EncryptedWithIv, u"16B2A58162AD"), kAwaitedMac); },
+            [&] {
+                return MakePacket(
+                    0x1121, MakeBody(discoverXml, Envelope::EncryptedWithIv, u"16B2A58162AD"), kAwaitedMac);
+            },
             0, Effect::Device},
         {"discover ack version 0 is plain text",
-            [&] { return MakePacket(0x0121, MakeBody(discoverXml, Envelope::Plain, u""), kAwaitedMac); },
-            0, Effect::Device},
+            [&] { return MakePacket(0x0121, MakeBody(discoverXml, Envelope::Plain, u""), kAwaitedMac); }, 0,
+            Effect::Device},
         {"discover ack version 0 with an encrypted body fails",
-            [&] { return MakePacket(0x0121, MakeBody(discoverXml, Envelope::Encrypted, u"16B2A58162AD"), kAwaitedMac); },
+            [&] {
+                return MakePacket(0x0121, MakeBody(discoverXml, Envelope::Encrypted, u"16B2A58162AD"), kAwaitedMac);
+            },
             -1, Effect::None},
         {"authenticate ack (412) reaches the callback",
             [] { return MakePacket(0x119C, MakeBody(kAuthAckXml, Envelope::Encrypted, kAwaitedMacText), kAwaitedMac); },
             0, Effect::AuthCallback},
-        {"authenticate ack that does not parse",
-            [&] { return MakePacket(0x119C, garbage, kAwaitedMac); }, -1, Effect::None},
+        {"authenticate ack that does not parse", [&] { return MakePacket(0x119C, garbage, kAwaitedMac); }, -1,
+            Effect::None},
         {"unknown id", [&] { return MakePacket(0x1200, garbage, kAwaitedMac); }, 0, Effect::None},
         {"payload shorter than a header",
             [] {
@@ -230,10 +238,13 @@ TEST_F(DispatchTest, DeviceEntryTakesOnlyTextsThatFitAndFillsAMissingModel)
 
 TEST_F(DispatchTest, WaitIsReleasedByTheAwaitedDeviceOnlyAndDiscardedWhenReArmed)
 {
-    auto ackWithOtherCrc = MakePacket(0x1101, MakeBody(AckXml("999"), Envelope::Encrypted, kAwaitedMacText), kAwaitedMac);
+    auto ackWithOtherCrc
+        = MakePacket(0x1101, MakeBody(AckXml("999"), Envelope::Encrypted, kAwaitedMacText), kAwaitedMac);
     auto ackFromOther = MakePacket(0x1101, MakeBody(AckXml(), Envelope::Encrypted, u"0A1B2C3D4E60"), kOtherMac);
-    auto report = MakePacket(0x0903, MakeBody(ReportXml("IP=198.18.0.20"), Envelope::Encrypted, kAwaitedMacText), kAwaitedMac);
-    auto reportFromOther = MakePacket(0x0903, MakeBody(ReportXml("IP=198.18.0.99"), Envelope::Encrypted, u"0A1B2C3D4E60"), kOtherMac);
+    auto report
+        = MakePacket(0x0903, MakeBody(ReportXml("IP=198.18.0.20"), Envelope::Encrypted, kAwaitedMacText), kAwaitedMac);
+    auto reportFromOther
+        = MakePacket(0x0903, MakeBody(ReportXml("IP=198.18.0.99"), Envelope::Encrypted, u"0A1B2C3D4E60"), kOtherMac);
     DEVICE_ACK_T ack{};
     REPORT_CONFIG_MSG_T record{};
 
@@ -275,10 +286,11 @@ TEST_F(DispatchTest, AuthenticateAckWithoutCallbackIsDropped)
 TEST_F(DispatchTest, DiscoverObserverSeesEachParsedReplyWithItsStoredEntryUntilRemoved)
 {
     std::vector<std::u16string> seen;
-    m_control->SetDiscoverObserver([&seen](const MAC_PACKET_T& packet, const DISCOVER_ACK_T& ack, const DEVICE_ITEM_T& item) {
-        seen.push_back(MacBytesToText(packet.mac) + u" " + std::u16string(FieldView(ack.szFW)) + u" "
-            + std::u16string(FieldView(item.szModel)));
-    });
+    m_control->SetDiscoverObserver(
+        [&seen](const MAC_PACKET_T& packet, const DISCOVER_ACK_T& ack, const DEVICE_ITEM_T& item) {
+            seen.push_back(MacBytesToText(packet.mac) + u" " + std::u16string(FieldView(ack.szFW)) + u" "
+                + std::u16string(FieldView(item.szModel)));
+        });
     auto reply = MakeDiscoverAck({.mac = "0A1B2C3D4E5F", .model = ""}, kAwaitedMac);
     auto broken = MakePacket(0x1121, std::vector<std::uint8_t>(64, 0x33), kOtherMac);
     EXPECT_EQ(Dispatch(*reply), 0);

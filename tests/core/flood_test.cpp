@@ -71,7 +71,8 @@ TEST(Flood, RepliesFromManySendersWhileTheWindowSideCopiesAndWaits)
             const std::string awaited = SenderMac(round % kSenders, round);
             MacTextToBytes(AsciiToUtf16(awaited), mac);
             control->SetWaitMacAndCrc(AsciiToUtf16(awaited), 0);
-            const std::string report = "<Msg><Type>ReportConfig</Type><Params><Item>Config.Network.LAN.Type=1</Item></Params></Msg>";
+            const std::string report
+                = "<Msg><Type>ReportConfig</Type><Params><Item>Config.Network.LAN.Type=1</Item></Params></Msg>";
             control->PostCtrlMsg(CTRL_MSG_PACKET,
                 core_test::ToQueuePayload(*core_test::MakePacket(0x1000 | MSG_REPORT_CONFIG,
                     core_test::MakeBody(report, core_test::Envelope::Encrypted, AsciiToUtf16(awaited)), mac)));

@@ -1,8 +1,8 @@
 // Log datagrams: sizes and contents as a real loopback receiver sees them, and the decoder's checks.
 #include "core_test_support.h"
 
-#include "core/comm_control.h"
 #include "base/log.h"
+#include "core/comm_control.h"
 #include "tests/support/private_network.h"
 
 #include <gtest/gtest.h>

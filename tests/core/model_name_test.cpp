@@ -18,13 +18,10 @@ TEST_F(ModelNameTest, LooksUpTheFirmwarePrefixBeforeTheFirstDot)
         std::u16string model;
     };
     const Case cases[] = {
-        {u"113.30.10.114", u"Test Intercom"},
-        {u"114.1", u"Spaced Door Station"},
-        {u"113", u""},      // no dot
-        {u".113.30", u""},  // dot first
-        {u"", u""},
-        {u"999.1.2", u""},  // no such key
-        {u"113x.1", u""},   // the key is the whole prefix
+        {u"113.30.10.114", u"Test Intercom"}, {u"114.1", u"Spaced Door Station"}, {u"113", u""}, // no dot
+        {u".113.30", u""},                                                                       // dot first
+        {u"", u""}, {u"999.1.2", u""},                                                           // no such key
+        {u"113x.1", u""}, // the key is the whole prefix
     };
     for (const Case& c : cases)
         EXPECT_EQ(GetModelName(c.firmware), c.model) << Utf16ToUtf8(c.firmware);

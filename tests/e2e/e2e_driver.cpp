@@ -2,11 +2,11 @@
 // the device simulator in the neighbouring network namespace and checks every exchange.
 #include "e2e_checks.h"
 
+#include "base/log.h"
+#include "base/wide_text.h"
 #include "core/comm_control.h"
 #include "core/control.h"
 #include "core/device_operations.h"
-#include "base/log.h"
-#include "base/wide_text.h"
 #include "protocol/msg_handle.h"
 #include "tests/support/device_table_size.h"
 #include "tools/devsim/netns_guard.h"
@@ -162,7 +162,8 @@ bool RequestConfig(const SimDevice& device, REPORT_CONFIG_MSG_T& report)
         CopyTextIfFits(request.module.szItem[i], U16(kReportKeys[i]));
     MAC_PACKET_T packet{};
     int length = 0;
-    CMsgHandle::BuildRequestConfigMsg(packet.data + kMsgHeaderSize, &request, &length, U16(device.macText), ModeFor(device));
+    CMsgHandle::BuildRequestConfigMsg(
+        packet.data + kMsgHeaderSize, &request, &length, U16(device.macText), ModeFor(device));
     FinishPacket(packet, kSentVersionBits | MSG_REQUEST_CONFIG, length);
     Address(packet, device);
     CControl::GetInstance()->SetWaitMacAndCrc(U16(device.macText), 0);
@@ -175,7 +176,8 @@ bool RequestConfig(const SimDevice& device, REPORT_CONFIG_MSG_T& report)
     return false;
 }
 
-bool ReportMatches(const SimDevice& device, const REPORT_CONFIG_MSG_T& report, const std::map<std::string, std::string>& settings)
+bool ReportMatches(
+    const SimDevice& device, const REPORT_CONFIG_MSG_T& report, const std::map<std::string, std::string>& settings)
 {
     for (std::size_t i = 0; i < kReportKeys.size(); ++i) {
         const std::u16string expected = U16(kReportKeys[i] + "=" + settings.at(kReportKeys[i]));
@@ -189,7 +191,8 @@ bool ReportMatches(const SimDevice& device, const REPORT_CONFIG_MSG_T& report, c
 }
 
 // Authenticate; the device's Result, or -999 when no matching reply came within 5 s.
-int Authenticate(const SimDevice& device, const std::string& user, const std::string& password, const std::u16string& uuid)
+int Authenticate(
+    const SimDevice& device, const std::string& user, const std::string& password, const std::u16string& uuid)
 {
     std::atomic<int> result{-999};
     CControl::GetInstance()->SetAuthAckCallback([&result, uuid](COMMON_ACK_T* ack) {
@@ -202,7 +205,8 @@ int Authenticate(const SimDevice& device, const std::string& user, const std::st
     CopyTextIfFits(msg.szUUID, uuid);
     MAC_PACKET_T packet{};
     int length = 0;
-    CMsgHandle::BuildRequestAuthenticate(packet.data + kMsgHeaderSize, &msg, &length, U16(device.macText), ModeFor(device));
+    CMsgHandle::BuildRequestAuthenticate(
+        packet.data + kMsgHeaderSize, &msg, &length, U16(device.macText), ModeFor(device));
     FinishPacket(packet, kSentVersionBits | MSG_AUTHENTICATE, length);
     Address(packet, device);
     CMacProtoControl::GetInstance()->SendToAll(&packet);
@@ -269,9 +273,11 @@ void CheckDeviceTable(const std::vector<SimDevice>& devices)
         }
         const std::u16string model = ExpectedModel(device);
         if (FieldView(item->szModel) != model)
-            std::printf("  %s model: got '%s'\n", device.macText.c_str(), Utf16ToUtf8(FieldView(item->szModel)).c_str());
+            std::printf(
+                "  %s model: got '%s'\n", device.macText.c_str(), Utf16ToUtf8(FieldView(item->szModel)).c_str());
         Check(FieldView(item->szIP) == U16(device.ip) && FieldView(item->szModel) == model
-                && FieldView(item->szDeviceID) == U16(device.deviceId) && FieldView(item->szFirmware) == U16(device.firmware),
+                && FieldView(item->szDeviceID) == U16(device.deviceId)
+                && FieldView(item->szFirmware) == U16(device.firmware),
             device.macText + " listed with IP, model '" + Utf16ToUtf8(model) + "', device ID and firmware");
         Check(ModeFor(device) == (device.withIvHeader ? kModeWithIv : kModePlainIv),
             device.macText + std::string(" envelope mode ") + (device.withIvHeader ? "with IV" : "without IV"));
@@ -303,14 +309,15 @@ void CheckConfigurationFlows(const std::vector<SimDevice>& devices)
 
         const std::string user = device->settings.at(kKeyWebUser);
         const std::string password = device->settings.at(kKeyWebPassword);
-        Check(Authenticate(*device, user, password, u"E2EtokenRight0123456789abcdefAB") == 0, name + ": right login accepted");
+        Check(Authenticate(*device, user, password, u"E2EtokenRight0123456789abcdefAB") == 0,
+            name + ": right login accepted");
         const int refused = Authenticate(*device, user, password + "x", u"E2EtokenWrong0123456789abcdefAB");
         Check(refused != 0 && refused != -999, name + ": wrong login refused with Result " + std::to_string(refused));
 
         auto updated = device->settings;
-        const std::vector<std::pair<std::string, std::string>> lines = {{kKeyLanType, "2"},
-            {kKeyStaticIp, device->ip}, {kKeyDefaultGateway, "198.18.0.1"}, {kKeySubnetMask, "255.255.0.0"},
-            {kKeyPrimaryDns, "198.18.0.9"}, {kKeySecondaryDns, ""}};
+        const std::vector<std::pair<std::string, std::string>> lines
+            = {{kKeyLanType, "2"}, {kKeyStaticIp, device->ip}, {kKeyDefaultGateway, "198.18.0.1"},
+                {kKeySubnetMask, "255.255.0.0"}, {kKeyPrimaryDns, "198.18.0.9"}, {kKeySecondaryDns, ""}};
         std::vector<std::string> text;
         for (const auto& [key, value] : lines)
             text.push_back(key + "=" + value);
@@ -328,7 +335,8 @@ void CheckConfigurationFlows(const std::vector<SimDevice>& devices)
     }
 
     if (const SimDevice* device = FindDevice(devices, true, 11, "OK"))
-        Check(UpdateConfig(*device, {std::string(kKeyLanType) + "=2"}) == "OK", device->macText + ": acknowledgement id 11 releases the wait");
+        Check(UpdateConfig(*device, {std::string(kKeyLanType) + "=2"}) == "OK",
+            device->macText + ": acknowledgement id 11 releases the wait");
     else
         Check(false, "scenario has a device acknowledging with id 11");
     for (const SimDevice& device : devices) {
@@ -409,8 +417,9 @@ int main(int argc, char** argv)
         return CheckPrivateNetworkNamespace("e2e_driver") ? ListUsedAdapters() : 2;
     const bool operations = argc == 4 && std::string_view(argv[1]) == "--operations";
     if (argc < 3 || (argc == 4 && !operations)) {
-        std::fprintf(stderr, "usage: e2e_driver SCENARIO INJECT-COMMAND | e2e_driver --operations SCENARIO RECORD-FILE"
-                             " | e2e_driver --no-adapter | e2e_driver --adapters\n");
+        std::fprintf(stderr,
+            "usage: e2e_driver SCENARIO INJECT-COMMAND | e2e_driver --operations SCENARIO RECORD-FILE"
+            " | e2e_driver --no-adapter | e2e_driver --adapters\n");
         return 2;
     }
     if (!CheckPrivateNetworkNamespace("e2e_driver"))

@@ -24,7 +24,10 @@ using Clock = std::chrono::steady_clock;
 // driver's own at start-up) are left out.
 class RecordFile {
 public:
-    explicit RecordFile(std::string path) : m_path(std::move(path)) {}
+    explicit RecordFile(std::string path)
+        : m_path(std::move(path))
+    {
+    }
 
     // The lines added since the last call, waiting up to `budget` for at least `count` of them.
     std::vector<std::string> Next(std::size_t count, std::chrono::milliseconds budget = 2000ms)
@@ -36,8 +39,8 @@ public:
                 break;
             std::this_thread::sleep_for(20ms);
         }
-        std::vector<std::string> fresh(lines.begin() + static_cast<std::ptrdiff_t>(std::min(m_consumed, lines.size())),
-            lines.end());
+        std::vector<std::string> fresh(
+            lines.begin() + static_cast<std::ptrdiff_t>(std::min(m_consumed, lines.size())), lines.end());
         m_consumed = lines.size();
         return fresh;
     }
@@ -147,9 +150,10 @@ void CheckAuthentication(const std::vector<SimDevice>& devices, CAuthExchange& e
         Check(outcome == c.outcome && took >= c.atLeast && took <= c.atMost,
             name + " (" + OutcomeName(outcome) + " after " + std::to_string(took.count()) + " ms)");
         const std::string line = OneRecord(record, name);
-        Check(Contains(line, {Field("request", "Authenticate"), AddressedTo(c.device, c.device.ip),
-                  R"(["Type","Web"],["User","admin"],["Pwd",")" + std::string(c.password) + R"("],["UUID",")"
-                      + Utf16ToUtf8(exchange.Token()) + "\"]"}),
+        Check(Contains(line,
+                  {Field("request", "Authenticate"), AddressedTo(c.device, c.device.ip),
+                      R"(["Type","Web"],["User","admin"],["Pwd",")" + std::string(c.password) + R"("],["UUID",")"
+                          + Utf16ToUtf8(exchange.Token()) + "\"]"}),
             name + ": the request carried the login and the token");
     }
 }
@@ -184,8 +188,9 @@ void CheckUpdates(const std::vector<SimDevice>& devices, RecordFile& record)
         std::string items; // the "items" array as recorded
     };
     const Case cases[] = {
-        {"DHCP on sends one line, acknowledged OK", device, MakeNetworkSettingsLines(true, u"198.18.3.1", u"198.18.0.1",
-             u"255.254.0.0", u"198.18.0.53", u"198.18.0.54"),
+        {"DHCP on sends one line, acknowledged OK", device,
+            MakeNetworkSettingsLines(
+                true, u"198.18.3.1", u"198.18.0.1", u"255.254.0.0", u"198.18.0.53", u"198.18.0.54"),
             UpdateOutcome::Succeeded, R"("items":["Config.Network.LAN.Type=0"])"},
         {"DHCP off sends six lines, an empty one with its key, acknowledged OK", device,
             MakeNetworkSettingsLines(false, u"198.18.3.1", u"198.18.0.1", u"255.254.0.0", u"198.18.0.53", u""),
@@ -224,8 +229,9 @@ void CheckRemoteControl(const SimDevice& device, RecordFile& record)
         const std::string name = device.macText + ": " + command + " to " + c.ip;
         Check(SendRemoteControl(Target(device, c.ip), c.command) == 0, name + " built and sent");
         const std::string line = OneRecord(record, name);
-        Check(Contains(line, {Field("request", "RemoteControl"), AddressedTo(device, c.ip), Field("type", command),
-                  Field("error", "")}),
+        Check(Contains(line,
+                  {Field("request", "RemoteControl"), AddressedTo(device, c.ip), Field("type", command),
+                      Field("error", "")}),
             name + ": reached the device");
     }
 }

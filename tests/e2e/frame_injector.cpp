@@ -38,7 +38,8 @@ void FixChecksums(Frame& frame)
     PutBe16(frame, udp + 4, udpLength);
     frame[udp + 6] = frame[udp + 7] = 0;
     Frame sum(frame.begin() + 26, frame.begin() + 34);
-    sum.insert(sum.end(), {0, kIpProtocolUdp, static_cast<std::uint8_t>(udpLength >> 8), static_cast<std::uint8_t>(udpLength & 0xFF)});
+    sum.insert(sum.end(),
+        {0, kIpProtocolUdp, static_cast<std::uint8_t>(udpLength >> 8), static_cast<std::uint8_t>(udpLength & 0xFF)});
     sum.insert(sum.end(), frame.begin() + static_cast<std::ptrdiff_t>(udp), frame.end());
     std::uint16_t udpChecksum = InternetChecksum(sum.data(), sum.size());
     if (udpChecksum == 0)
@@ -73,7 +74,8 @@ bool ParseMac(const char* text, std::uint8_t (&mac)[6])
 {
     unsigned bytes[6] = {};
     if (std::strlen(text) != 12
-        || std::sscanf(text, "%2x%2x%2x%2x%2x%2x", &bytes[0], &bytes[1], &bytes[2], &bytes[3], &bytes[4], &bytes[5]) != 6)
+        || std::sscanf(text, "%2x%2x%2x%2x%2x%2x", &bytes[0], &bytes[1], &bytes[2], &bytes[3], &bytes[4], &bytes[5])
+            != 6)
         return false;
     for (int i = 0; i < 6; ++i)
         mac[i] = static_cast<std::uint8_t>(bytes[i]);
@@ -124,7 +126,8 @@ int main(int argc, char** argv)
     FixChecksums(jumbo);
     frames.emplace_back("payload larger than a packet record", jumbo);
 
-    frames.emplace_back("no magic from a non-device host", UdpFrame(target, stranger, 5, Frame{'h', 'e', 'l', 'l', 'o'}));
+    frames.emplace_back(
+        "no magic from a non-device host", UdpFrame(target, stranger, 5, Frame{'h', 'e', 'l', 'l', 'o'}));
     frames.emplace_back("magic with a garbage DiscoverAck body", UdpFrame(target, stranger, 6, discoverAckGarbage));
 
     int failed = 0;

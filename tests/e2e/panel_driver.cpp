@@ -57,7 +57,7 @@ std::vector<STEP_T> ReadSteps(const QString& path, bool& ok)
         if (line.isEmpty())
             continue;
         const QStringList words = line.split(QLatin1Char(' '), Qt::SkipEmptyParts);
-        STEP_T step {words.value(0), words.value(1), {}};
+        STEP_T step{words.value(0), words.value(1), {}};
         for (qsizetype i = 2; i < words.size(); ++i)
             step.values[words[i].section(QLatin1Char('='), 0, 0)] = words[i].section(QLatin1Char('='), 1);
         steps.push_back(step);
@@ -109,9 +109,10 @@ public:
             script.m_nAnswerDelayMs = step.Value("hold").toInt();
         QImage lastMessage;
         script.m_onMessage = [&](QWidget* dialog, const SHOWN_MESSAGE_T& message) {
-            Say(number, QStringLiteral("message %1|%2|%3")
-                            .arg(QString::fromStdU16String(message.strCaption), QString::fromStdU16String(message.strText))
-                            .arg(message.nType));
+            Say(number,
+                QStringLiteral("message %1|%2|%3")
+                    .arg(QString::fromStdU16String(message.strCaption), QString::fromStdU16String(message.strText))
+                    .arg(message.nType));
             lastMessage = Photograph(dialog);
         };
         if (step.operation == QLatin1String("export")) {
@@ -148,8 +149,8 @@ private:
             if (dhcp->m_bChecked != (step.Value("dhcp") == QLatin1String("on")))
                 Click(dhcp);
         }
-        const std::pair<const char*, int> fields[] = {
-            {"ip", IDC_EDIT_IP}, {"dns2", IDC_EDIT_DNS2}, {"user", IDC_EDIT_USER}, {"password", IDC_EDIT_PASSWORD}};
+        const std::pair<const char*, int> fields[]
+            = {{"ip", IDC_EDIT_IP}, {"dns2", IDC_EDIT_DNS2}, {"user", IDC_EDIT_USER}, {"password", IDC_EDIT_PASSWORD}};
         for (const auto& [key, id] : fields) {
             if (step.Has(key))
                 GetDlgItemAs<QLineEdit>(&m_panel, id)->setText(step.Value(key));
@@ -158,8 +159,8 @@ private:
 
     void RunOperation(const QString& operation)
     {
-        const std::pair<const char*, int> buttons[] = {
-            {"update", IDC_BUTTON_UPDATE}, {"reboot", IDC_BUTTON_REBOOT}, {"reset", IDC_BUTTON_RESET}};
+        const std::pair<const char*, int> buttons[]
+            = {{"update", IDC_BUTTON_UPDATE}, {"reboot", IDC_BUTTON_REBOOT}, {"reset", IDC_BUTTON_RESET}};
         for (const auto& [name, id] : buttons) {
             if (operation == QLatin1String(name))
                 Click(GetDlgItem(&m_panel, id));
@@ -172,8 +173,8 @@ private:
         const QPointF centre = QRectF(target->rect()).center();
         QMouseEvent press(QEvent::MouseButtonPress, centre, target->mapToGlobal(centre), Qt::LeftButton, Qt::LeftButton,
             Qt::NoModifier);
-        QMouseEvent release(QEvent::MouseButtonRelease, centre, target->mapToGlobal(centre), Qt::LeftButton, Qt::NoButton,
-            Qt::NoModifier);
+        QMouseEvent release(QEvent::MouseButtonRelease, centre, target->mapToGlobal(centre), Qt::LeftButton,
+            Qt::NoButton, Qt::NoModifier);
         QCoreApplication::sendEvent(target, &press);
         QCoreApplication::sendEvent(target, &release);
     }

@@ -28,8 +28,8 @@ public:
         return cells.at(static_cast<std::size_t>(row)).at(static_cast<std::size_t>(column));
     }
     void RemoveAllRows() override { cells.clear(); }
-    void BeginRowUpdate() override {}
-    void EndRowUpdate() override {}
+    void BeginRowUpdate() override { }
+    void EndRowUpdate() override { }
 
     Cells cells;
 };
@@ -113,27 +113,27 @@ TEST(DeviceListChanges, ShowWhatAPassOverTheWholeTableShows)
         {Op::Tick},
         {Op::Report, "0011223344AA", "198.18.1.10"},
         {Op::Report, "0011223344bb", "198.18.1.11", "lower"}, // shown upper-cased until the next change
-        {Op::Report, "", "198.18.1.12"},                       // never gets a row
+        {Op::Report, "", "198.18.1.12"},                      // never gets a row
         {Op::Tick},
         {Op::Tick},
         {Op::Report, "0011223344AA", "198.18.1.99"},
-        {Op::Tick},                                            // rewrites the upper-cased row as stored
-        {Op::Report, "0011223344BB", "198.18.1.13"},           // the same MAC in upper case shares that row
+        {Op::Tick},                                  // rewrites the upper-cased row as stored
+        {Op::Report, "0011223344BB", "198.18.1.13"}, // the same MAC in upper case shares that row
         {Op::Tick},
         {Op::Report, "0011223344bb", "198.18.1.14"},
         {Op::Tick},
-        {Op::Report, "0011223344AA", "198.18.1.99"},           // refreshed unchanged: no change
+        {Op::Report, "0011223344AA", "198.18.1.99"}, // refreshed unchanged: no change
         {Op::Tick},
-        {Op::ClearList, "", "", "", u"panel"},                 // Search: rows come back filtered
+        {Op::ClearList, "", "", "", u"panel"}, // Search: rows come back filtered
         {Op::Tick, "", "", "", u"panel"},
         {Op::Report, "0011223344CC", "198.18.1.15", "Panel 7"},
-        {Op::Report, "0011223344AA", "198.18.1.16", "panel"},  // now passes the search
+        {Op::Report, "0011223344AA", "198.18.1.16", "panel"}, // now passes the search
         {Op::Tick, "", "", "", u"panel"},
-        {Op::Report, "0011223344CC", "198.18.1.15", "Door"},   // no longer passes: its row stays
+        {Op::Report, "0011223344CC", "198.18.1.15", "Door"}, // no longer passes: its row stays
         {Op::Tick, "", "", "", u"panel"},
         {Op::ClearList},
         {Op::Tick},
-        {Op::ClearTable},                                      // Refresh
+        {Op::ClearTable}, // Refresh
         {Op::Tick},
         {Op::Report, "0011223344DD", "198.18.1.17"},
         {Op::Report, "0011223344AA", "198.18.1.18"},

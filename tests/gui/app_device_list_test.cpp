@@ -1,7 +1,7 @@
 // The device-list update rules against a plain row store and the real device table.
 #include "app/device_list_updater.h"
-#include "core/control.h"
 #include "base/wide_text.h"
+#include "core/control.h"
 
 #include <gtest/gtest.h>
 
@@ -26,7 +26,7 @@ public:
     }
     void RemoveAllRows() override { cells.clear(); }
     void BeginRowUpdate() override { ++batches; }
-    void EndRowUpdate() override {}
+    void EndRowUpdate() override { }
 
     std::vector<std::array<std::u16string, kDeviceListColumnCount>> cells;
     int writes = 0;
@@ -41,7 +41,7 @@ protected:
     static void Report(const char* ip, const char* mac, const char* model = "Model", const char* room = "101",
         const char* firmware = "113.1.2")
     {
-        DEVICE_ITEM_T item {};
+        DEVICE_ITEM_T item{};
         CopyTextIfFits(item.szIP, AsciiToUtf16(ip));
         CopyTextIfFits(item.szMAC, AsciiToUtf16(mac));
         CopyTextIfFits(item.szModel, AsciiToUtf16(model));
@@ -50,12 +50,15 @@ protected:
         CControl::GetInstance()->UpdateDevice(&item);
     }
 
-    int Tick(const std::u16string& search = u"") { return updater.Update(CControl::GetInstance()->CopyDeviceList(), search); }
+    int Tick(const std::u16string& search = u"")
+    {
+        return updater.Update(CControl::GetInstance()->CopyDeviceList(), search);
+    }
 
     std::u16string Cell(int row, int column) const { return rows.CellText(row, column); }
 
     FakeDeviceRows rows;
-    CDeviceListUpdater updater {rows};
+    CDeviceListUpdater updater{rows};
 };
 
 TEST_F(DeviceListUpdateTest, EmptyTableAndUnchangedTableTouchNoRow)

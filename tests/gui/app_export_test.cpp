@@ -25,8 +25,9 @@
 
 namespace {
 
-const SHOWN_MESSAGE_T kSucceeded {u"Exporting succeeded.", u"Export", 0};
-const SHOWN_MESSAGE_T kOverwriteQuestion {u"This file already exists, are you sure you want to cover it?", u"Confirmation", 4};
+const SHOWN_MESSAGE_T kSucceeded{u"Exporting succeeded.", u"Export", 0};
+const SHOWN_MESSAGE_T kOverwriteQuestion{
+    u"This file already exists, are you sure you want to cover it?", u"Confirmation", 4};
 
 std::string ReadBytes(const QString& path)
 {
@@ -65,7 +66,7 @@ protected:
     static void Report(std::u16string_view ip, std::u16string_view mac, std::u16string_view model,
         std::u16string_view room, std::u16string_view firmware)
     {
-        DEVICE_ITEM_T item {};
+        DEVICE_ITEM_T item{};
         CopyTextIfFits(item.szIP, ip);
         CopyTextIfFits(item.szMAC, mac);
         CopyTextIfFits(item.szModel, model);
@@ -109,7 +110,7 @@ TEST_F(ExportTest, EmptyListSaysSoWithoutAFileDialog)
     script.AnswerMessage(true);
     Export(script);
     ASSERT_EQ(script.m_shown.size(), 1u);
-    EXPECT_EQ(script.m_shown[0], (SHOWN_MESSAGE_T {u"No online devices.", u"Export Error", 0}));
+    EXPECT_EQ(script.m_shown[0], (SHOWN_MESSAGE_T{u"No online devices.", u"Export Error", 0}));
 }
 
 TEST_F(ExportTest, FilteredListIsWrittenExactlyAndNumberedFromOne)
@@ -254,8 +255,7 @@ TEST_F(ExportTest, FullDiskKeepsTheOldFileAndReportsTheFailure)
         QFile filler(diskPath + QStringLiteral("/filler"));
         ASSERT_TRUE(filler.open(QIODevice::WriteOnly | QIODevice::Unbuffered));
         const QByteArray block(1024, 'x');
-        while (filler.write(block) == block.size()) {
-        }
+        while (filler.write(block) == block.size()) { }
     }
     ReportThreeDevices();
 
@@ -264,9 +264,10 @@ TEST_F(ExportTest, FullDiskKeepsTheOldFileAndReportsTheFailure)
     Export(script);
     ASSERT_EQ(script.m_shown.size(), 2u);
     EXPECT_EQ(script.m_shown[0], kOverwriteQuestion);
-    EXPECT_EQ(script.m_shown[1], (SHOWN_MESSAGE_T {u"Writing file failed.", u"Export Error", 0}));
+    EXPECT_EQ(script.m_shown[1], (SHOWN_MESSAGE_T{u"Writing file failed.", u"Export Error", 0}));
     EXPECT_EQ(ReadBytes(target), old);
-    EXPECT_EQ(QDir(diskPath).entryList(QDir::Files), (QStringList {QStringLiteral("filler"), QStringLiteral("list.csv")}));
+    EXPECT_EQ(
+        QDir(diskPath).entryList(QDir::Files), (QStringList{QStringLiteral("filler"), QStringLiteral("list.csv")}));
 }
 
 } // namespace

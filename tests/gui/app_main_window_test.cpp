@@ -5,20 +5,20 @@
 #include "app/about_template.h"
 #include "app/lanseeker_dlg.h"
 #include "app/lanseeker_template.h"
+#include "base/wide_text.h"
 #include "controls/dialog_template.h"
 #include "controls/my_list_ctrl.h"
 #include "controls/transparent_static.h"
 #include "core/control.h"
-#include "base/wide_text.h"
 #include "gui_test_main.h"
 #include "modal_watch.h"
 #include "protocol/cipher.h"
 #include "protocol/msg_header.h"
-#include "tests/support/modal_script.h"
 #include "settings/confirm_dlg.h"
 #include "settings/device_setting_dlg.h"
 #include "settings/device_setting_template.h"
 #include "settings/my_message_box.h"
+#include "tests/support/modal_script.h"
 
 #include <QContextMenuEvent>
 #include <QElapsedTimer>
@@ -43,7 +43,7 @@ void PressKeyOn(QWidget* target, int key)
 
 void ReportDevice(const char* ip, const char* mac, const char* model)
 {
-    DEVICE_ITEM_T item {};
+    DEVICE_ITEM_T item{};
     CopyTextIfFits(item.szIP, AsciiToUtf16(ip));
     CopyTextIfFits(item.szMAC, AsciiToUtf16(mac));
     CopyTextIfFits(item.szModel, AsciiToUtf16(model));

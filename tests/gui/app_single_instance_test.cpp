@@ -139,10 +139,22 @@ bool MakeFolder(const std::string& path, mode_t mode)
     return ::mkdir(path.c_str(), 0700) == 0 && ::chmod(path.c_str(), mode) == 0;
 }
 
-bool Nothing(const std::string&) { return true; }
-bool PrivateFolder(const std::string& path) { return MakeFolder(path, 0700); }
-bool GroupFolder(const std::string& path) { return MakeFolder(path, 0770); }
-bool SharedFolder(const std::string& path) { return MakeFolder(path, 01777); }
+bool Nothing(const std::string&)
+{
+    return true;
+}
+bool PrivateFolder(const std::string& path)
+{
+    return MakeFolder(path, 0700);
+}
+bool GroupFolder(const std::string& path)
+{
+    return MakeFolder(path, 0770);
+}
+bool SharedFolder(const std::string& path)
+{
+    return MakeFolder(path, 01777);
+}
 
 bool OtherUsersFolder(const std::string& path)
 {
@@ -198,10 +210,11 @@ std::string CheckLockFolderCases()
         }
         CSingleInstance instance;
         const CSingleInstance::LockResult result = instance.Acquire();
-        struct stat folder {};
+        struct stat folder { };
         const bool lockMade = ::lstat((path + "/LanSeeker.lock").c_str(), &folder) == 0;
         if (result != c.expected)
-            failures += std::string(c.name) + ": " + LockResultName(result) + ", expected " + LockResultName(c.expected) + "\n";
+            failures += std::string(c.name) + ": " + LockResultName(result) + ", expected " + LockResultName(c.expected)
+                + "\n";
         if (c.expected == CSingleInstance::LockResult::Unavailable && lockMade)
             failures += std::string(c.name) + ": a lock file was made in a folder that is not ours\n";
         if (c.expected == CSingleInstance::LockResult::Acquired
@@ -235,7 +248,7 @@ std::string CheckAnotherUsersRuntimeFolder()
     CSingleInstance instance;
     if (instance.Acquire() != CSingleInstance::LockResult::Acquired)
         failures += "no lock taken\n";
-    struct stat lock {};
+    struct stat lock { };
     if (::lstat((runtime + "/LanSeeker.lock").c_str(), &lock) == 0)
         failures += "a lock file was made in another user's runtime folder\n";
     return failures;

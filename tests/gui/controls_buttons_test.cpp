@@ -16,8 +16,7 @@ const QColor kInactiveColor(200, 30, 30);
 const QColor kActiveColor(30, 160, 60);
 const QColor kSentinel(255, 0, 255);
 
-class ButtonFixture : public ::testing::Test
-{
+class ButtonFixture : public ::testing::Test {
 protected:
     void SetUp() override
     {

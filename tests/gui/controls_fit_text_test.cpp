@@ -29,7 +29,7 @@ void PrintTo(const FIT_CASE_T& c, std::ostream* os)
     *os << c.szName;
 }
 
-class FitTextCases : public ::testing::TestWithParam<FIT_CASE_T> {};
+class FitTextCases : public ::testing::TestWithParam<FIT_CASE_T> { };
 
 TEST_P(FitTextCases, ShortensAsTheRuleSays)
 {
@@ -39,10 +39,8 @@ TEST_P(FitTextCases, ShortensAsTheRuleSays)
 
 const QString kTwoFaces = QString::fromUtf16(u"\U0001F600\U0001F600");
 
-INSTANTIATE_TEST_SUITE_P(
-    Table, FitTextCases,
-    ::testing::Values(
-        FIT_CASE_T{"EmptyStaysEmpty", QString(), 0, 4, QString()},
+INSTANTIATE_TEST_SUITE_P(Table, FitTextCases,
+    ::testing::Values(FIT_CASE_T{"EmptyStaysEmpty", QString(), 0, 4, QString()},
         FIT_CASE_T{"FitsWithRoomToSpare", QStringLiteral("abc"), 35, 4, QStringLiteral("abc")},
         // 30 + 4 is not less than 34: the text no longer counts as fitting.
         FIT_CASE_T{"ExactlyFullDoesNotFit", QStringLiteral("abc"), 34, 4, QStringLiteral("a...")},

@@ -10,8 +10,7 @@
 #include <gtest/gtest.h>
 
 namespace {
-class CUrlRecorder : public QObject
-{
+class CUrlRecorder : public QObject {
     Q_OBJECT
 public:
     QList<QUrl> m_urls;
@@ -28,8 +27,7 @@ void ClickLink(CHyperLink& link)
     QCoreApplication::sendEvent(&link, &release);
 }
 
-class LinkFixture : public ::testing::Test
-{
+class LinkFixture : public ::testing::Test {
 protected:
     void SetUp() override
     {

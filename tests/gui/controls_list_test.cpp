@@ -9,8 +9,7 @@
 #include <gtest/gtest.h>
 
 namespace {
-class ListFixture : public ::testing::Test
-{
+class ListFixture : public ::testing::Test {
 protected:
     void SetUp() override
     {
@@ -20,11 +19,11 @@ protected:
         m_list.InsertColumn(1, u"Index", 80);
         m_list.InsertColumn(2, u"IP Address", 150);
         QObject::connect(m_list.Model(), &QAbstractItemModel::rowsInserted,
-                         [this](const QModelIndex&, int first, int last) { m_inserted.emplace_back(first, last); });
+            [this](const QModelIndex&, int first, int last) { m_inserted.emplace_back(first, last); });
         QObject::connect(m_list.Model(), &QAbstractItemModel::dataChanged,
-                         [this](const QModelIndex& topLeft, const QModelIndex& bottomRight) {
-                             m_changed.emplace_back(topLeft.row(), bottomRight.row());
-                         });
+            [this](const QModelIndex& topLeft, const QModelIndex& bottomRight) {
+                m_changed.emplace_back(topLeft.row(), bottomRight.row());
+            });
     }
 
     void Fill(int rows)
@@ -124,8 +123,10 @@ TEST_F(ListFixture, ClickSelectsTheWholeRowAndTheHighlightStaysWithoutFocus)
     const QRect cell = m_list.visualRect(m_list.Model()->index(1, 2));
     const QPointF at = cell.center();
     QWidget* viewport = m_list.viewport();
-    QMouseEvent press(QEvent::MouseButtonPress, at, viewport->mapToGlobal(at), Qt::LeftButton, Qt::LeftButton, Qt::NoModifier);
-    QMouseEvent release(QEvent::MouseButtonRelease, at, viewport->mapToGlobal(at), Qt::LeftButton, Qt::NoButton, Qt::NoModifier);
+    QMouseEvent press(
+        QEvent::MouseButtonPress, at, viewport->mapToGlobal(at), Qt::LeftButton, Qt::LeftButton, Qt::NoModifier);
+    QMouseEvent release(
+        QEvent::MouseButtonRelease, at, viewport->mapToGlobal(at), Qt::LeftButton, Qt::NoButton, Qt::NoModifier);
     QCoreApplication::sendEvent(viewport, &press);
     QCoreApplication::sendEvent(viewport, &release);
     EXPECT_EQ(clickedRow, 1);

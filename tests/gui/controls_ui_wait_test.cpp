@@ -30,8 +30,9 @@ void Click(QWidget* target)
 {
     const QPointF centre = QRectF(target->rect()).center();
     for (const QEvent::Type type : {QEvent::MouseButtonPress, QEvent::MouseButtonRelease}) {
-        QCoreApplication::postEvent(target, new QMouseEvent(type, centre, target->mapToGlobal(centre), Qt::LeftButton,
-            type == QEvent::MouseButtonPress ? Qt::LeftButton : Qt::NoButton, Qt::NoModifier));
+        QCoreApplication::postEvent(target,
+            new QMouseEvent(type, centre, target->mapToGlobal(centre), Qt::LeftButton,
+                type == QEvent::MouseButtonPress ? Qt::LeftButton : Qt::NoButton, Qt::NoModifier));
     }
 }
 
@@ -54,7 +55,8 @@ TEST(UiWait, WindowPaintsUnderABusyCursorWhileInputWaits)
     bool busyCursor = false;
     int paintsBefore = 0;
     QTimer::singleShot(50, [&] {
-        busyCursor = QApplication::overrideCursor() != nullptr && QApplication::overrideCursor()->shape() == Qt::WaitCursor;
+        busyCursor
+            = QApplication::overrideCursor() != nullptr && QApplication::overrideCursor()->shape() == Qt::WaitCursor;
         paintsBefore = counter->m_nPaints;
         counter->update();
         Click(button);

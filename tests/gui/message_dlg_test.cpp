@@ -1,7 +1,7 @@
 // The message dialogs driven as a user would: visible buttons and answers by type, keys that
 // must not end them, and the system message box for the other types.
-#include "controls/dialog_template.h"
 #include "base/message_hook.h"
+#include "controls/dialog_template.h"
 #include "gui_test_main.h"
 #include "modal_watch.h"
 #include "settings/show_message_dlg.h"
@@ -52,8 +52,7 @@ void PrintTo(const DLG_CASE_T& c, std::ostream* os)
     *os << c.szName;
 }
 
-class MessageDlgCases : public ::testing::TestWithParam<DLG_CASE_T>
-{
+class MessageDlgCases : public ::testing::TestWithParam<DLG_CASE_T> {
 protected:
     void SetUp() override { EnsureApplication(); }
 };
@@ -86,19 +85,17 @@ TEST_P(MessageDlgCases, ShowsTheButtonsOfItsTypeAndAnswersOneOnlyForOk)
 
 // Confirmation dialog: OK 1, Cancel 2, close 1038, single OK 1039.
 // Message box: OK 1042, Cancel 1043, single OK 1044, close 1046.
-INSTANTIATE_TEST_SUITE_P(
-    Table, MessageDlgCases,
+INSTANTIATE_TEST_SUITE_P(Table, MessageDlgCases,
     ::testing::Values(DLG_CASE_T{"QuestionOk", 4, 1, 1, {1, 2, 1038}, {1039}},
-                      DLG_CASE_T{"QuestionCancel", 4, 2, 0, {1, 2, 1038}, {1039}},
-                      DLG_CASE_T{"QuestionClose", 4, 1038, 0, {1, 2, 1038}, {1039}},
-                      DLG_CASE_T{"NoticeOk", 48, 1039, 1, {1039, 1038}, {1, 2}},
-                      DLG_CASE_T{"NoticeClose", 48, 1038, 0, {1039, 1038}, {1, 2}},
-                      DLG_CASE_T{"MessageOk", 0, 1044, 1, {1044, 1046}, {1042, 1043}},
-                      DLG_CASE_T{"MessageClose", 0, 1046, 0, {1044, 1046}, {1042, 1043}}),
+        DLG_CASE_T{"QuestionCancel", 4, 2, 0, {1, 2, 1038}, {1039}},
+        DLG_CASE_T{"QuestionClose", 4, 1038, 0, {1, 2, 1038}, {1039}},
+        DLG_CASE_T{"NoticeOk", 48, 1039, 1, {1039, 1038}, {1, 2}},
+        DLG_CASE_T{"NoticeClose", 48, 1038, 0, {1039, 1038}, {1, 2}},
+        DLG_CASE_T{"MessageOk", 0, 1044, 1, {1044, 1046}, {1042, 1043}},
+        DLG_CASE_T{"MessageClose", 0, 1046, 0, {1044, 1046}, {1042, 1043}}),
     [](const ::testing::TestParamInfo<DLG_CASE_T>& testInfo) { return std::string(testInfo.param.szName); });
 
-class MessageDlgKeys : public ::testing::TestWithParam<int>
-{
+class MessageDlgKeys : public ::testing::TestWithParam<int> {
 protected:
     void SetUp() override { EnsureApplication(); }
 };
@@ -125,8 +122,8 @@ TEST_P(MessageDlgKeys, EnterAndEscapeLeaveTheDialogOpen)
     EXPECT_TRUE(stillOpen);
 }
 
-INSTANTIATE_TEST_SUITE_P(Types, MessageDlgKeys, ::testing::Values(0, 4, 48),
-    [](const ::testing::TestParamInfo<int>& testInfo) {
+INSTANTIATE_TEST_SUITE_P(
+    Types, MessageDlgKeys, ::testing::Values(0, 4, 48), [](const ::testing::TestParamInfo<int>& testInfo) {
         switch (testInfo.param) {
         case 0:
             return std::string("Message");
@@ -194,8 +191,7 @@ void PrintTo(const SYSTEM_CASE_T& c, std::ostream* os)
     *os << c.szName;
 }
 
-class SystemMessageBoxCases : public ::testing::TestWithParam<SYSTEM_CASE_T>
-{
+class SystemMessageBoxCases : public ::testing::TestWithParam<SYSTEM_CASE_T> {
 protected:
     void SetUp() override { EnsureApplication(); }
 };
@@ -225,14 +221,12 @@ TEST_P(SystemMessageBoxCases, AnswersWithTheDesktopResultCodes)
     EXPECT_EQ(buttons, c.nButtons);
 }
 
-INSTANTIATE_TEST_SUITE_P(
-    Table, SystemMessageBoxCases,
+INSTANTIATE_TEST_SUITE_P(Table, SystemMessageBoxCases,
     ::testing::Values(SYSTEM_CASE_T{"OkCancelOk", 1, "OK", 1, 2}, SYSTEM_CASE_T{"OkCancelCancel", 1, "Cancel", 2, 2},
-                      SYSTEM_CASE_T{"StopIconOk", 16, "OK", 1, 1},
-                      SYSTEM_CASE_T{"YesNoCancelNo", 3, "No", 7, 3},
-                      SYSTEM_CASE_T{"YesNoWithIconYes", 4 | 0x30, "Yes", 6, 2},
-                      SYSTEM_CASE_T{"AbortRetryIgnoreIgnore", 2, "Ignore", 5, 3},
-                      SYSTEM_CASE_T{"CancelTryContinueTryAgain", 6, "Try Again", 10, 3}),
+        SYSTEM_CASE_T{"StopIconOk", 16, "OK", 1, 1}, SYSTEM_CASE_T{"YesNoCancelNo", 3, "No", 7, 3},
+        SYSTEM_CASE_T{"YesNoWithIconYes", 4 | 0x30, "Yes", 6, 2},
+        SYSTEM_CASE_T{"AbortRetryIgnoreIgnore", 2, "Ignore", 5, 3},
+        SYSTEM_CASE_T{"CancelTryContinueTryAgain", 6, "Try Again", 10, 3}),
     [](const ::testing::TestParamInfo<SYSTEM_CASE_T>& testInfo) { return std::string(testInfo.param.szName); });
 
 TEST(SystemMessageBox, EscapeCancelsOnlyWhereACancelExists)

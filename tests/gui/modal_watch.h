@@ -15,7 +15,8 @@ public:
     // Runs `act` once on the first visible modal window. After `timeoutMs` without one it gives
     // up and closes any modal window it finds, so a fault cannot hang the test program.
     explicit ModalWatch(std::function<void(QWidget*)> act, int timeoutMs = 5000)
-        : m_act(std::move(act)), m_deadline(timeoutMs)
+        : m_act(std::move(act))
+        , m_deadline(timeoutMs)
     {
         QObject::connect(&m_timer, &QTimer::timeout, &m_timer, [this] { Poll(); });
         m_timer.start(10);

@@ -15,11 +15,25 @@ TEST(CheckIPAddressTest, AcceptsOnlyDottedQuads)
         const char16_t* text;
         bool valid;
     } cases[] = {
-        {u"192.168.1.1", true}, {u"0.0.0.0", true}, {u"01.02.03.04", true}, {u"0255.1.1.1", true},
-        {u"255.255.255.255", true}, {u"1.2.3", false}, {u"1.2.3.4.5", false}, {u"256.1.1.1", false},
-        {u"1.2.3.256", false}, {u"1..2.3", false}, {u"1.2.3.", false}, {u".1.2.3", false},
-        {u" 1.2.3.4", false}, {u"1.2.3.4 ", false}, {u"", false}, {u"00255.1.1.1", false},
-        {u"1.2.3.4a", false}, {u"1.2.-3.4", false}, {u"99999999999.1.1.1", false},
+        {u"192.168.1.1", true},
+        {u"0.0.0.0", true},
+        {u"01.02.03.04", true},
+        {u"0255.1.1.1", true},
+        {u"255.255.255.255", true},
+        {u"1.2.3", false},
+        {u"1.2.3.4.5", false},
+        {u"256.1.1.1", false},
+        {u"1.2.3.256", false},
+        {u"1..2.3", false},
+        {u"1.2.3.", false},
+        {u".1.2.3", false},
+        {u" 1.2.3.4", false},
+        {u"1.2.3.4 ", false},
+        {u"", false},
+        {u"00255.1.1.1", false},
+        {u"1.2.3.4a", false},
+        {u"1.2.-3.4", false},
+        {u"99999999999.1.1.1", false},
     };
     for (const auto& c : cases)
         EXPECT_EQ(CheckIPAddress(c.text), c.valid) << Utf16ToUtf8(c.text);

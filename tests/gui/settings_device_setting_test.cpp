@@ -1,8 +1,8 @@
 // The settings panel: filling the form from a report, the DHCP toggle, the input check with its
 // message, keys that must not hide it, the typing limit, and the operations' first questions.
+#include "base/wide_text.h"
 #include "controls/check_button.h"
 #include "controls/dialog_template.h"
-#include "base/wide_text.h"
 #include "gui_test_main.h"
 #include "modal_watch.h"
 #include "settings/device_setting_dlg.h"
@@ -35,7 +35,7 @@ protected:
     // Fills the report with "key=value" items in the order the panel reads them.
     void ShowReport(const std::vector<std::u16string>& items)
     {
-        REPORT_CONFIG_MSG_T report {};
+        REPORT_CONFIG_MSG_T report{};
         for (std::size_t i = 0; i < items.size(); ++i)
             CopyTextIfFits(report.module.szItem[i], items[i]);
         REPORT_CONFIG_MSG_T* const owned = panel->m_pConfigMsg;
@@ -115,10 +115,10 @@ TEST_F(DeviceSettingDlgTest, CheckingDhcpAgainPutsBackTheLoadedValues)
     ASSERT_NE(ip, nullptr);
     const auto toggle = [dhcp] {
         const QPointF centre = QRectF(dhcp->rect()).center();
-        QMouseEvent press(QEvent::MouseButtonPress, centre, dhcp->mapToGlobal(centre), Qt::LeftButton,
-            Qt::LeftButton, Qt::NoModifier);
-        QMouseEvent release(QEvent::MouseButtonRelease, centre, dhcp->mapToGlobal(centre), Qt::LeftButton,
-            Qt::NoButton, Qt::NoModifier);
+        QMouseEvent press(QEvent::MouseButtonPress, centre, dhcp->mapToGlobal(centre), Qt::LeftButton, Qt::LeftButton,
+            Qt::NoModifier);
+        QMouseEvent release(QEvent::MouseButtonRelease, centre, dhcp->mapToGlobal(centre), Qt::LeftButton, Qt::NoButton,
+            Qt::NoModifier);
         QCoreApplication::sendEvent(dhcp, &press);
         QCoreApplication::sendEvent(dhcp, &release);
     };
@@ -217,7 +217,7 @@ TEST_F(DeviceSettingDlgTest, OperationsCheckTheLoginBeforeTheirQuestion)
         const char16_t* password;
         SHOWN_MESSAGE_T first;
     };
-    const SHOWN_MESSAGE_T empty {u"User or password can not be empty.", u"LanSeeker System", 48};
+    const SHOWN_MESSAGE_T empty{u"User or password can not be empty.", u"LanSeeker System", 48};
     const OperationCase cases[] = {
         {"update, empty password", &CDeviceSettingDlg::OnBnClickedButtonUpdate, u"admin", u"", empty},
         {"reboot, empty user", &CDeviceSettingDlg::OnBnClickedButtonReboot, u"", u"secret", empty},

@@ -65,7 +65,8 @@ TEST(Cipher, EnvelopeLengthsFollowZeroPadding)
     for (const auto& c : cases) {
         const std::string text(c.textLength, 'x');
         EXPECT_EQ(Encrypt(text, kAnyDeviceKey, false).size(), static_cast<std::size_t>(c.plainLength)) << c.textLength;
-        EXPECT_EQ(Encrypt(text, kAnyDeviceKey, true).size(), static_cast<std::size_t>(c.plainLength) + 24) << c.textLength;
+        EXPECT_EQ(Encrypt(text, kAnyDeviceKey, true).size(), static_cast<std::size_t>(c.plainLength) + 24)
+            << c.textLength;
     }
 }
 
@@ -95,7 +96,8 @@ TEST(Cipher, KnownAnswers)
     // Empty text with the fixed key: one block of 16 zero bytes.
     EXPECT_EQ(Encrypt("", u"", false), FromHex("58fb0569f7d955aba102ec2710d8ecf7"));
     // A prefixed envelope with IV 00 01 .. 0F (from the same command with -iv 000102...0f).
-    Bytes prefixed = FromHex("6c73656b32373138" "000102030405060708090a0b0c0d0e0f"
+    Bytes prefixed = FromHex("6c73656b32373138"
+                             "000102030405060708090a0b0c0d0e0f"
                              "9c35cd29cecb541ebc7bba7d7eed10eabd757dee668514c0eecad6b0d3ec56d1");
     EXPECT_EQ(Decrypt(prefixed, kAnyDeviceKey), kKnownText);
 }
@@ -103,8 +105,8 @@ TEST(Cipher, KnownAnswers)
 TEST(Cipher, BothEnvelopeFormsDecryptToTheSameText)
 {
     const std::string text = "<Msg>\r\n\t<Type>DiscoverAck</Type>\r\n</Msg>\r\n";
-    for (const std::u16string_view key : {std::u16string_view(kAnyDeviceKey), std::u16string_view(u"0A1B2C3D4E5F"),
-             std::u16string_view(u"")}) {
+    for (const std::u16string_view key :
+        {std::u16string_view(kAnyDeviceKey), std::u16string_view(u"0A1B2C3D4E5F"), std::u16string_view(u"")}) {
         SCOPED_TRACE("key \"" + std::string(key.begin(), key.end()) + "\"");
         EXPECT_EQ(Decrypt(Encrypt(text, key, false), key), text);
         EXPECT_EQ(Decrypt(Encrypt(text, key, true), key), text);
@@ -149,12 +151,14 @@ TEST(Cipher, MissingBuffersFail)
 
 TEST(Cipher, TruncatedAndOddInputsAreSafe)
 {
-    const Bytes plain = Encrypt("<Msg>0123456789abcdef0123</Msg>", kAnyDeviceKey, false); // 32 bytes
+    const Bytes plain = Encrypt("<Msg>0123456789abcdef0123</Msg>", kAnyDeviceKey, false);   // 32 bytes
     const Bytes prefixed = Encrypt("<Msg>0123456789abcdef0123</Msg>", kAnyDeviceKey, true); // 56 bytes
     int rc = 0;
     // A prefixed input too short for magic and IV gives an empty text and -1.
     for (std::size_t n : {8u, 9u, 23u}) {
-        EXPECT_EQ(Decrypt(Bytes(prefixed.begin(), prefixed.begin() + static_cast<std::ptrdiff_t>(n)), kAnyDeviceKey, &rc), "");
+        EXPECT_EQ(
+            Decrypt(Bytes(prefixed.begin(), prefixed.begin() + static_cast<std::ptrdiff_t>(n)), kAnyDeviceKey, &rc),
+            "");
         EXPECT_EQ(rc, -1) << n;
     }
     // Magic and IV without ciphertext: empty text.

@@ -23,8 +23,7 @@ struct Built {
 };
 
 // Runs a builder into a fresh 4096-byte buffer, then decrypts the body (mode 2 or 3).
-template <typename Build>
-Built RunBuilder(Build build, std::u16string_view key, bool encrypted = true)
+template <typename Build> Built RunBuilder(Build build, std::u16string_view key, bool encrypted = true)
 {
     Built out;
     Bytes buffer(kMsgBufferSize, 0xCC);
@@ -108,7 +107,8 @@ TEST(Builders, DiscoverOfTheMainWindow)
     };
     for (const Case c : {Case{kModePlainIv, 208}, Case{kModeWithIv, 232}}) {
         SCOPED_TRACE(c.mode == kModeWithIv ? "with IV prefix" : "plain");
-        const Built built = RunBuilder([&](std::uint8_t* out, int* len) { return CMsgHandle::BuildDiscoverMsg(out, msg.get(), len, c.mode); },
+        const Built built = RunBuilder(
+            [&](std::uint8_t* out, int* len) { return CMsgHandle::BuildDiscoverMsg(out, msg.get(), len, c.mode); },
             kAnyDeviceKey);
         ASSERT_EQ(built.result, 0);
         EXPECT_EQ(built.body.size(), c.bodyLength);
@@ -117,8 +117,9 @@ TEST(Builders, DiscoverOfTheMainWindow)
     }
     // nMsgSeq with at least ten digits.
     msg->nMsgSeq = 1234;
-    const Built seq = RunBuilder([&](std::uint8_t* out, int* len) { return CMsgHandle::BuildDiscoverMsg(out, msg.get(), len, 2); },
-        kAnyDeviceKey);
+    const Built seq
+        = RunBuilder([&](std::uint8_t* out, int* len) { return CMsgHandle::BuildDiscoverMsg(out, msg.get(), len, 2); },
+            kAnyDeviceKey);
     EXPECT_NE(seq.text.find("\t<MsgSeq>0000001234</MsgSeq>\r\n"), std::string::npos);
 }
 
@@ -152,9 +153,10 @@ TEST(Builders, RemoteControlWithoutItems)
         ASSERT_EQ(expected.size(), c.textLength);
         for (const int mode : {kModePlainIv, kModeWithIv}) {
             SCOPED_TRACE(type + (mode == kModeWithIv ? " with IV prefix" : " plain"));
-            const Built built = RunBuilder([&](std::uint8_t* out, int* len) {
-                return CMsgHandle::BuildRemoteControlBody(out, msg.get(), len, kDeviceMac, mode);
-            },
+            const Built built = RunBuilder(
+                [&](std::uint8_t* out, int* len) {
+                    return CMsgHandle::BuildRemoteControlBody(out, msg.get(), len, kDeviceMac, mode);
+                },
                 kDeviceMac);
             ASSERT_EQ(built.result, 0);
             EXPECT_EQ(built.text, expected); // no Params element at all
@@ -176,9 +178,10 @@ TEST(Builders, RemoteControlItemsUpToTheFirstEmpty)
         auto msg = RemoteControl(u"Reboot", c.filled);
         if (c.emptyAt >= 0)
             msg->szItem[c.emptyAt][0] = 0;
-        const Built built = RunBuilder([&](std::uint8_t* out, int* len) {
-            return CMsgHandle::BuildRemoteControlBody(out, msg.get(), len, kDeviceMac, kModePlainIv);
-        },
+        const Built built = RunBuilder(
+            [&](std::uint8_t* out, int* len) {
+                return CMsgHandle::BuildRemoteControlBody(out, msg.get(), len, kDeviceMac, kModePlainIv);
+            },
             kDeviceMac);
         ASSERT_EQ(built.result, 0);
         EXPECT_EQ(CountOf(built.text, "\t\t<Item>"), c.lines);
@@ -190,19 +193,22 @@ TEST(Builders, ConfigRequests)
 {
     // An empty first item still gives an empty Params element.
     const auto empty = Config({});
-    const Built request = RunBuilder([&](std::uint8_t* out, int* len) {
-        return CMsgHandle::BuildRequestConfigMsg(out, empty.get(), len, kDeviceMac, kModePlainIv);
-    },
+    const Built request = RunBuilder(
+        [&](std::uint8_t* out, int* len) {
+            return CMsgHandle::BuildRequestConfigMsg(out, empty.get(), len, kDeviceMac, kModePlainIv);
+        },
         kDeviceMac);
     ASSERT_EQ(request.result, 0);
     EXPECT_EQ(request.text,
-        "<Msg>\r\n\t<Type>RequestConfig</Type>\r\n\t<Protocal>2.0</Protocal>\r\n\t<Params>\r\n\t</Params>\r\n</Msg>\r\n");
+        "<Msg>\r\n\t<Type>RequestConfig</Type>\r\n\t<Protocal>2.0</Protocal>\r\n\t<Params>\r\n\t</Params>\r\n</"
+        "Msg>\r\n");
 
     // Items up to the first empty one.
     const auto update = Config({u"IP=10.0.0.2", u"Netmask=255.0.0.0", u"", u"Gateway=10.0.0.1"});
-    const Built built = RunBuilder([&](std::uint8_t* out, int* len) {
-        return CMsgHandle::BuildUpdateConfigBody(out, update.get(), len, kDeviceMac, kModeWithIv);
-    },
+    const Built built = RunBuilder(
+        [&](std::uint8_t* out, int* len) {
+            return CMsgHandle::BuildUpdateConfigBody(out, update.get(), len, kDeviceMac, kModeWithIv);
+        },
         kDeviceMac);
     ASSERT_EQ(built.result, 0);
     EXPECT_EQ(built.text,
@@ -213,19 +219,20 @@ TEST(Builders, ConfigRequests)
     auto full = Config({});
     for (int i = 0; i < 32; ++i)
         CopyTextIfFits(full->module.szItem[i], AsciiToUtf16("Key" + std::to_string(i)));
-    const Built all = RunBuilder([&](std::uint8_t* out, int* len) {
-        return CMsgHandle::BuildRequestConfigMsg(out, full.get(), len, kDeviceMac, kModePlainIv);
-    },
+    const Built all = RunBuilder(
+        [&](std::uint8_t* out, int* len) {
+            return CMsgHandle::BuildRequestConfigMsg(out, full.get(), len, kDeviceMac, kModePlainIv);
+        },
         kDeviceMac);
     ASSERT_EQ(all.result, 0);
     EXPECT_EQ(CountOf(all.text, "<Item>"), 32u);
     EXPECT_NE(all.text.find("\t\t<Item>Key31</Item>\r\n\t</Params>"), std::string::npos);
 
     // Below mode 2 the text stays unencrypted and the length is the text's.
-    const Built plain = RunBuilder([&](std::uint8_t* out, int* len) {
-        return CMsgHandle::BuildRequestConfigMsg(out, empty.get(), len, kDeviceMac, 1);
-    },
-        kDeviceMac, false);
+    const Built plain
+        = RunBuilder([&](std::uint8_t* out,
+                         int* len) { return CMsgHandle::BuildRequestConfigMsg(out, empty.get(), len, kDeviceMac, 1); },
+            kDeviceMac, false);
     ASSERT_EQ(plain.result, 0);
     EXPECT_EQ(plain.text, request.text);
 }
@@ -250,10 +257,10 @@ TEST(Builders, Authenticate)
     const Built other = RunBuilder(build, kDeviceMac);
     EXPECT_NE(other.text.find("\t<Params>\r\n\t<Type></Type>\r\n"), std::string::npos);
     // Encrypted whatever the mode.
-    const Built low = RunBuilder([&](std::uint8_t* out, int* len) {
-        return CMsgHandle::BuildRequestAuthenticate(out, msg.get(), len, kDeviceMac, 0);
-    },
-        kDeviceMac);
+    const Built low
+        = RunBuilder([&](std::uint8_t* out,
+                         int* len) { return CMsgHandle::BuildRequestAuthenticate(out, msg.get(), len, kDeviceMac, 0); },
+            kDeviceMac);
     EXPECT_EQ(low.text, other.text);
 }
 
@@ -261,9 +268,10 @@ TEST(Builders, ValuesAreEscapedAndReadBack)
 {
     const auto update = Config({u"Name=a<b>&c", u"Plain=&amp;"});
     CopyTextIfFits(update->szProtocal, u"2.0&");
-    const Built built = RunBuilder([&](std::uint8_t* out, int* len) {
-        return CMsgHandle::BuildUpdateConfigBody(out, update.get(), len, kDeviceMac, kModePlainIv);
-    },
+    const Built built = RunBuilder(
+        [&](std::uint8_t* out, int* len) {
+            return CMsgHandle::BuildUpdateConfigBody(out, update.get(), len, kDeviceMac, kModePlainIv);
+        },
         kDeviceMac);
     ASSERT_EQ(built.result, 0);
     EXPECT_NE(built.text.find("\t<Protocal>2.0&amp;</Protocal>\r\n"), std::string::npos);
@@ -294,9 +302,10 @@ TEST(Builders, TextsThatDoNotFitFail)
         CopyTextIfFits(item, text);
     }
     const auto build = [&](int mode) {
-        return RunBuilder([&](std::uint8_t* out, int* len) {
-            return CMsgHandle::BuildUpdateConfigBody(out, msg.get(), len, kDeviceMac, mode);
-        },
+        return RunBuilder(
+            [&](std::uint8_t* out, int* len) {
+                return CMsgHandle::BuildUpdateConfigBody(out, msg.get(), len, kDeviceMac, mode);
+            },
             kDeviceMac, mode >= kModePlainIv);
     };
     const Built plain = build(0);

@@ -146,7 +146,8 @@ TEST_F(Parsers, ReportConfigItems)
     EXPECT_EQ(FieldView(m_report->module.szItem[31]), u"key31");
 
     // Only Items count, in order; an Item without text keeps its (empty) slot.
-    const std::string mixed = "<Other>x</Other><Item>a</Item><Type>t</Type><Item/><Item>c</Item><!-- n --><Item>d</Item>";
+    const std::string mixed
+        = "<Other>x</Other><Item>a</Item><Type>t</Type><Item/><Item>c</Item><!-- n --><Item>d</Item>";
     ASSERT_EQ(ParseReport(ToBytes(Wrap(mixed)), *m_report, 0), 0);
     EXPECT_EQ(FieldView(m_report->module.szItem[0]), u"a");
     EXPECT_EQ(FieldView(m_report->module.szItem[1]), u"");
@@ -198,15 +199,9 @@ TEST_F(Parsers, DecimalFieldsReadLikeAtoi)
         std::int32_t value;
     };
     const Case cases[] = {
-        {"<Result>0</Result>", 0},
-        {"<Result></Result>", 0},
-        {"<Result/>", 0},
-        {"", 0}, // missing
-        {"<Result>-1</Result>", -1},
-        {"<Result> \t+12abc</Result>", 12},
-        {"<Result>x5</Result>", 0},
-        {"<Result>99999999999</Result>", INT_MAX},
-        {"<Result>-99999999999</Result>", INT_MIN},
+        {"<Result>0</Result>", 0}, {"<Result></Result>", 0}, {"<Result/>", 0}, {"", 0}, // missing
+        {"<Result>-1</Result>", -1}, {"<Result> \t+12abc</Result>", 12}, {"<Result>x5</Result>", 0},
+        {"<Result>99999999999</Result>", INT_MAX}, {"<Result>-99999999999</Result>", INT_MIN},
         {"<Result><b>7</b></Result>", 0}, // first child is no text node
     };
     for (const auto& c : cases) {
@@ -315,8 +310,8 @@ TEST_F(Parsers, InvalidUtf8BecomesReplacementCharacters)
         ASSERT_EQ(ParseAck(ToBytes(Wrap("<Result>OK</Result><Info>" + c.bytes + "</Info>")), *m_ack, 1), 0);
         EXPECT_EQ(FieldView(m_ack->szResult), u"OK");
         EXPECT_EQ(FieldView(m_ack->szInfo), c.text);
-        ASSERT_EQ(ParseAuth(Envelope(Wrap("<Result>0</Result><UUID>" + c.bytes + "</UUID>"), kDeviceMac, false), *m_auth),
-            0);
+        ASSERT_EQ(
+            ParseAuth(Envelope(Wrap("<Result>0</Result><UUID>" + c.bytes + "</UUID>"), kDeviceMac, false), *m_auth), 0);
         EXPECT_EQ(FieldView(m_auth->szUUID), c.text);
     }
     for (const auto& line : m_log.Take())

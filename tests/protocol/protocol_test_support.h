@@ -2,8 +2,8 @@
 // over, envelopes, and a receiver that collects the log lines an operation writes.
 #pragma once
 
-#include "core/comm_control.h"
 #include "base/log.h"
+#include "core/comm_control.h"
 #include "protocol/cipher.h"
 #include "tests/support/loopback_receiver.h"
 #include "tests/support/private_network.h"
@@ -74,7 +74,11 @@ inline Bytes Envelope(const std::string& text, std::u16string_view key, bool wit
 // after them, so a sanitizer build catches any read further on.
 class Body {
 public:
-    explicit Body(const Bytes& bytes) : m_bytes(bytes) { m_bytes.push_back(0); }
+    explicit Body(const Bytes& bytes)
+        : m_bytes(bytes)
+    {
+        m_bytes.push_back(0);
+    }
     std::uint8_t* Data() { return m_bytes.data(); }
     int Length() const { return static_cast<int>(m_bytes.size() - 1); }
 

@@ -18,17 +18,22 @@ namespace {
 
 constexpr int kRounds = 3000;
 
-template <std::size_t N>
-bool Terminated(const char16_t (&field)[N])
+template <std::size_t N> bool Terminated(const char16_t (&field)[N])
 {
     return FieldLength(field, N) < N;
 }
 
 class Mutator {
 public:
-    explicit Mutator(std::uint32_t seed) : m_random(seed) {}
+    explicit Mutator(std::uint32_t seed)
+        : m_random(seed)
+    {
+    }
 
-    std::size_t Below(std::size_t n) { return n == 0 ? 0 : std::uniform_int_distribution<std::size_t>(0, n - 1)(m_random); }
+    std::size_t Below(std::size_t n)
+    {
+        return n == 0 ? 0 : std::uniform_int_distribution<std::size_t>(0, n - 1)(m_random);
+    }
     std::uint8_t Byte() { return static_cast<std::uint8_t>(Below(256)); }
 
     Bytes RandomBytes(std::size_t maxLength)
@@ -190,7 +195,9 @@ TEST(Robustness, StrayBytesInTextsNeverCostTheReply)
             auto ack = std::make_unique<DEVICE_ACK_T>();
             Body forDiscover(text), forReport(text), forAck(text);
             ASSERT_EQ(CMsgHandle::ParseDiscoverAckMsg(forDiscover.Data(), discover.get(), forDiscover.Length(), 1), 0);
-            ASSERT_EQ(CMsgHandle::ParseReportConfigMsg(forReport.Data(), report.get(), u"001A2BC3D4FF", forReport.Length(), 0), 0);
+            ASSERT_EQ(CMsgHandle::ParseReportConfigMsg(
+                          forReport.Data(), report.get(), u"001A2BC3D4FF", forReport.Length(), 0),
+                0);
             ASSERT_EQ(CMsgHandle::ParseAckMsg(forAck.Data(), ack.get(), u"", forAck.Length(), 1), 0);
             for (const std::u16string_view field : {FieldView(discover->szDeviceName), FieldView(discover->szModel),
                      FieldView(report->module.szItem[0]), FieldView(ack->szInfo), FieldView(ack->szResult)})

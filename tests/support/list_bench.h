@@ -28,8 +28,8 @@ inline DEVICE_ITEM_T MakeListedDevice(int index, int generation)
 {
     DEVICE_ITEM_T item{};
     char text[32];
-    std::snprintf(text, sizeof text, "198.%d.%d.%d", 18 + index / 62500, (index / 250) % 250,
-        index % 250 + generation % 2);
+    std::snprintf(
+        text, sizeof text, "198.%d.%d.%d", 18 + index / 62500, (index / 250) % 250, index % 250 + generation % 2);
     CopyTextIfFits(item.szIP, AsciiToUtf16(text));
     std::snprintf(text, sizeof text, "025E%08X", static_cast<unsigned>(index));
     CopyTextIfFits(item.szMAC, AsciiToUtf16(text));

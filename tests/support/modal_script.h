@@ -83,7 +83,7 @@ private:
             return;
         modal->setProperty(kHandled, true);
         auto* message = qobject_cast<CMessageDlgBase*>(modal);
-        STEP_T step {false, false, {}};
+        STEP_T step{false, false, {}};
         if (!m_steps.empty()) {
             step = m_steps.front();
             m_steps.pop_front();

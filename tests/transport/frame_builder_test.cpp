@@ -59,8 +59,8 @@ TEST(FrameBuilder, DiscoverFrameMatchesTheLayout)
     const auto frame = Build({packet.data, packet.data + packet.nLen});
     ASSERT_EQ(frame.size(), 260u);
 
-    const std::vector<std::uint8_t> ethernet = {0x01, 0x00, 0x5E, 0x08, 0x08, 0x01, 0x02, 0x11, 0x22, 0x33, 0x44, 0x55,
-        0x08, 0x00};
+    const std::vector<std::uint8_t> ethernet
+        = {0x01, 0x00, 0x5E, 0x08, 0x08, 0x01, 0x02, 0x11, 0x22, 0x33, 0x44, 0x55, 0x08, 0x00};
     EXPECT_TRUE(std::equal(ethernet.begin(), ethernet.end(), frame.begin()));
     struct Field {
         std::size_t offset;
@@ -72,9 +72,13 @@ TEST(FrameBuilder, DiscoverFrameMatchesTheLayout)
         {18, 0x71FD}, // identification
         {20, 0},      // flags and fragment offset
         {22, 0x4011}, // TTL 64, UDP
-        {26, 0xC612}, {28, 0x0001}, // 198.18.0.1
-        {30, 0xEE08}, {32, 0x0801}, // 238.8.8.1
-        {34, 8505}, {36, 8500}, {38, 226},
+        {26, 0xC612},
+        {28, 0x0001}, // 198.18.0.1
+        {30, 0xEE08},
+        {32, 0x0801}, // 238.8.8.1
+        {34, 8505},
+        {36, 8500},
+        {38, 226},
     };
     for (const Field& field : fields)
         EXPECT_EQ(ReadBe16(frame, field.offset), field.value) << "offset " << field.offset;
@@ -118,8 +122,8 @@ TEST(FrameBuilder, ZeroUdpChecksumIsSentAsAllOnes)
 
 TEST(InternetChecksumTest, KnownHeaderAndOddLength)
 {
-    const std::uint8_t header[20] = {0x45, 0x00, 0x00, 0x73, 0x00, 0x00, 0x40, 0x00, 0x40, 0x11, 0x00, 0x00, 0xC0,
-        0xA8, 0x00, 0x01, 0xC0, 0xA8, 0x00, 0xC7};
+    const std::uint8_t header[20] = {0x45, 0x00, 0x00, 0x73, 0x00, 0x00, 0x40, 0x00, 0x40, 0x11, 0x00, 0x00, 0xC0, 0xA8,
+        0x00, 0x01, 0xC0, 0xA8, 0x00, 0xC7};
     const std::uint16_t checksum = InternetChecksum(header, sizeof header);
     std::uint8_t stored[2];
     std::memcpy(stored, &checksum, 2);

@@ -54,15 +54,70 @@ TEST(FrameDecoder, VerdictTable)
     const DecoderCase cases[] = {
         {"good", [] { return GoodFrame(100); }, FrameVerdict::Ok, 100},
         {"empty payload", [] { return GoodFrame(0); }, FrameVerdict::Ok, 0},
-        {"41 bytes", [] { auto f = GoodFrame(0); f.pop_back(); return f; }, FrameVerdict::TooShort, 0},
-        {"IPv6 EtherType", [] { auto f = GoodFrame(20); f[12] = 0x86; f[13] = 0xDD; return f; }, FrameVerdict::NotIpv4Udp, 0},
-        {"IP version 6", [] { auto f = GoodFrame(20); f[14] = 0x65; return f; }, FrameVerdict::NotIpv4Udp, 0},
-        {"IHL 6", [] { auto f = GoodFrame(20); f[14] = 0x46; return f; }, FrameVerdict::IpOptions, 0},
-        {"TCP", [] { auto f = GoodFrame(20); f[23] = 6; return f; }, FrameVerdict::NotIpv4Udp, 0},
-        {"fragment", [] { auto f = GoodFrame(20); f[20] = 0x20; return f; }, FrameVerdict::Fragment, 0},
-        {"UDP length 7", [] { auto f = GoodFrame(20); SetUdpLength(f, 7); return f; }, FrameVerdict::BadUdpLength, 0},
-        {"Ethernet padding", [] { auto f = GoodFrame(4); f.resize(60, 0); return f; }, FrameVerdict::Ok, 4},
-        {"truncated capture", [] { auto f = GoodFrame(50); f.resize(62); return f; }, FrameVerdict::Ok, 20},
+        {"41 bytes",
+            [] {
+                auto f = GoodFrame(0);
+                f.pop_back();
+                return f;
+            },
+            FrameVerdict::TooShort, 0},
+        {"IPv6 EtherType",
+            [] {
+                auto f = GoodFrame(20);
+                f[12] = 0x86;
+                f[13] = 0xDD;
+                return f;
+            },
+            FrameVerdict::NotIpv4Udp, 0},
+        {"IP version 6",
+            [] {
+                auto f = GoodFrame(20);
+                f[14] = 0x65;
+                return f;
+            },
+            FrameVerdict::NotIpv4Udp, 0},
+        {"IHL 6",
+            [] {
+                auto f = GoodFrame(20);
+                f[14] = 0x46;
+                return f;
+            },
+            FrameVerdict::IpOptions, 0},
+        {"TCP",
+            [] {
+                auto f = GoodFrame(20);
+                f[23] = 6;
+                return f;
+            },
+            FrameVerdict::NotIpv4Udp, 0},
+        {"fragment",
+            [] {
+                auto f = GoodFrame(20);
+                f[20] = 0x20;
+                return f;
+            },
+            FrameVerdict::Fragment, 0},
+        {"UDP length 7",
+            [] {
+                auto f = GoodFrame(20);
+                SetUdpLength(f, 7);
+                return f;
+            },
+            FrameVerdict::BadUdpLength, 0},
+        {"Ethernet padding",
+            [] {
+                auto f = GoodFrame(4);
+                f.resize(60, 0);
+                return f;
+            },
+            FrameVerdict::Ok, 4},
+        {"truncated capture",
+            [] {
+                auto f = GoodFrame(50);
+                f.resize(62);
+                return f;
+            },
+            FrameVerdict::Ok, 20},
         {"record-sized payload", [] { return JumboFrame(kPacketDataSize); }, FrameVerdict::Ok, kPacketDataSize},
         {"oversize payload", [] { return JumboFrame(kPacketDataSize + 1); }, FrameVerdict::PayloadTooLarge, 0},
     };

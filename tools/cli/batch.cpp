@@ -25,7 +25,8 @@ struct CsvRecord {
 
 std::string Lower(std::string text)
 {
-    std::transform(text.begin(), text.end(), text.begin(), [](unsigned char c) { return static_cast<char>(std::tolower(c)); });
+    std::transform(
+        text.begin(), text.end(), text.begin(), [](unsigned char c) { return static_cast<char>(std::tolower(c)); });
     return text;
 }
 
@@ -97,7 +98,9 @@ std::vector<CsvRecord> SplitCsv(const std::string& text)
 std::string Field(const CsvRecord& record, const int (&columns)[kColumnCount], Column column)
 {
     const int index = columns[column];
-    return index >= 0 && static_cast<std::size_t>(index) < record.fields.size() ? record.fields[static_cast<std::size_t>(index)] : std::string();
+    return index >= 0 && static_cast<std::size_t>(index) < record.fields.size()
+        ? record.fields[static_cast<std::size_t>(index)]
+        : std::string();
 }
 
 const DEVICE_RECORD_T* Discovered(const std::vector<DEVICE_RECORD_T>& devices, const BATCH_ROW_T& row)
@@ -119,11 +122,13 @@ BATCH_PLAN_T ParseBatchText(const std::string& text, const std::string& name)
         const std::string heading = Lower(header.fields[i]);
         const auto known = std::find(std::begin(kColumnNames), std::end(kColumnNames), heading);
         if (known == std::end(kColumnNames))
-            throw CliError(kExitUsage, name + ":" + std::to_string(header.nLine) + ": unknown column \"" + header.fields[i]
+            throw CliError(kExitUsage,
+                name + ":" + std::to_string(header.nLine) + ": unknown column \"" + header.fields[i]
                     + "\" (use MAC, IP, Gateway, Mask, DNS1, DNS2).");
         int& column = columns[known - std::begin(kColumnNames)];
         if (column >= 0)
-            throw CliError(kExitUsage, name + ":" + std::to_string(header.nLine) + ": column " + header.fields[i] + " given twice.");
+            throw CliError(kExitUsage,
+                name + ":" + std::to_string(header.nLine) + ": column " + header.fields[i] + " given twice.");
         column = static_cast<int>(i);
     }
     if (columns[kColMac] < 0)
@@ -145,7 +150,8 @@ BATCH_PLAN_T ParseBatchText(const std::string& text, const std::string& name)
             row.change.strDns2 = Field(*record, columns, kColDns2);
         }
         if (record->fields.size() != header.fields.size())
-            plan.problems.push_back({row.nLine, "expected " + std::to_string(header.fields.size()) + " fields, found "
+            plan.problems.push_back({row.nLine,
+                "expected " + std::to_string(header.fields.size()) + " fields, found "
                     + std::to_string(record->fields.size()) + "."});
         plan.rows.push_back(std::move(row));
     }
@@ -218,7 +224,8 @@ std::size_t RunBatch(const BATCH_PLAN_T& plan, const std::vector<DEVICE_RECORD_T
     std::size_t done = 0;
     for (const BATCH_ROW_T& row : plan.rows) {
         const DEVICE_RECORD_T& device = *Discovered(devices, row);
-        ShowProgress("changing " + std::to_string(done + 1) + "/" + std::to_string(total) + " " + device.strMac + " ...");
+        ShowProgress(
+            "changing " + std::to_string(done + 1) + "/" + std::to_string(total) + " " + device.strMac + " ...");
         const DEVICE_TARGET_T target = TargetOf(device);
         OPERATION_RESULT_T result;
         if (const auto reported = FetchSettings(target))

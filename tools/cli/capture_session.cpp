@@ -55,7 +55,8 @@ std::vector<InterfaceInfo> ChooseInterfaces(const std::vector<std::string>& name
     }
     std::vector<InterfaceInfo> chosen;
     for (const std::string& name : names) {
-        const auto found = std::find_if(usable.begin(), usable.end(), [&](const InterfaceInfo& info) { return info.name == name; });
+        const auto found
+            = std::find_if(usable.begin(), usable.end(), [&](const InterfaceInfo& info) { return info.name == name; });
         if (found == usable.end())
             throw CliError(kExitNoCapture, "no adapter named " + name + " is up with an IPv4 address.");
         if (std::none_of(chosen.begin(), chosen.end(), [&](const InterfaceInfo& info) { return info.name == name; }))
@@ -84,8 +85,11 @@ void CCaptureSession::Open(const std::vector<std::string>& names)
         if (!capture || !send) {
             const std::string reason = errorText;
             if (LooksLikeMissingRights(reason))
-                throw CliError(kExitNoCapture, "no rights to capture on " + info.name + ". As root, run: setcap "
-                        "cap_net_raw,cap_net_admin+ep " + ExecutablePath() + " (or run lanseeker-cli as root).");
+                throw CliError(kExitNoCapture,
+                    "no rights to capture on " + info.name
+                        + ". As root, run: setcap "
+                          "cap_net_raw,cap_net_admin+ep "
+                        + ExecutablePath() + " (or run lanseeker-cli as root).");
             throw CliError(kExitNoCapture, "cannot open " + info.name + " for capture: " + reason);
         }
         if (pcap_datalink(capture) != DLT_EN10MB)
@@ -108,9 +112,8 @@ void CCaptureSession::Open(const std::vector<std::string>& names)
     CControl* control = CControl::GetInstance();
     control->StartThreads();
     control->ClearDeviceList();
-    control->SetDiscoverObserver([this](const MAC_PACKET_T& packet, const DISCOVER_ACK_T& ack, const DEVICE_ITEM_T& item) {
-        OnDiscoverAck(packet, ack, item);
-    });
+    control->SetDiscoverObserver([this](const MAC_PACKET_T& packet, const DISCOVER_ACK_T& ack,
+                                     const DEVICE_ITEM_T& item) { OnDiscoverAck(packet, ack, item); });
     // Replaces the control core's receiver with one that first notes the adapter, then queues.
     SetCapturedPacketReceiver(&CCaptureSession::OnCapturedPacket);
     for (std::size_t i = 0; i < captures.size(); ++i) {

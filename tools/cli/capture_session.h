@@ -17,9 +17,9 @@
 
 // What a DiscoverAck told about a device beyond its table entry.
 struct SEEN_DEVICE_T {
-    std::u16string strName;      // the device name it reports
-    std::string strInterface;    // the adapter its first reply arrived on
-    bool bWithIvHeader = false;  // its envelope mode as the senders will use it
+    std::u16string strName;     // the device name it reports
+    std::string strInterface;   // the adapter its first reply arrived on
+    bool bWithIvHeader = false; // its envelope mode as the senders will use it
 };
 
 // One per process, never destroyed: the receive threads and the control core's worker call into

@@ -32,7 +32,9 @@ std::u16string FromUtf8(const std::string& text, const std::string& source)
 // Restores the terminal's echo however the read ends.
 class CEchoOff final {
 public:
-    explicit CEchoOff(int fd) : m_fd(fd), m_bChanged(tcgetattr(fd, &m_saved) == 0)
+    explicit CEchoOff(int fd)
+        : m_fd(fd)
+        , m_bChanged(tcgetattr(fd, &m_saved) == 0)
     {
         if (!m_bChanged)
             return;
@@ -68,8 +70,9 @@ std::u16string ReadPassword(const std::string& passwordFile, const std::string& 
     if (const char* variable = std::getenv(kPasswordVariable))
         return FromUtf8(variable, kPasswordVariable);
     if (!isatty(STDIN_FILENO))
-        throw CliError(kExitUsage, std::string("no password: give --password-file FILE, set ") + kPasswordVariable +
-                ", or run on a terminal to be asked.");
+        throw CliError(kExitUsage,
+            std::string("no password: give --password-file FILE, set ") + kPasswordVariable
+                + ", or run on a terminal to be asked.");
     std::fprintf(stderr, "%s", prompt.c_str());
     std::fflush(stderr);
     std::string line;

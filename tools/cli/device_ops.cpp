@@ -15,7 +15,10 @@ constexpr char16_t kCliLogName[] = u"lanseeker-cli";
 // registration is cleared before the exchange goes.
 class CAuthRegistration final {
 public:
-    explicit CAuthRegistration(CAuthExchange& exchange) { CControl::GetInstance()->SetAuthAckCallback(exchange.Callback()); }
+    explicit CAuthRegistration(CAuthExchange& exchange)
+    {
+        CControl::GetInstance()->SetAuthAckCallback(exchange.Callback());
+    }
     ~CAuthRegistration() { CControl::GetInstance()->SetAuthAckCallback({}); }
     CAuthRegistration(const CAuthRegistration&) = delete;
     CAuthRegistration& operator=(const CAuthRegistration&) = delete;

@@ -18,7 +18,8 @@ std::optional<DEVICE_SETTINGS_T> FetchSettings(const DEVICE_TARGET_T& device);
 enum class ConfirmOutcome { Confirmed, Empty, Refused, BuildFailed };
 // The reported web login lets the user through without a request; any other login must be
 // accepted by the device in an Authenticate exchange (up to about 5 s).
-ConfirmOutcome ConfirmUser(const DEVICE_TARGET_T& device, const DEVICE_SETTINGS_T& reported, const CREDENTIALS_T& login);
+ConfirmOutcome ConfirmUser(
+    const DEVICE_TARGET_T& device, const DEVICE_SETTINGS_T& reported, const CREDENTIALS_T& login);
 
 // The panel's message for an outcome other than Confirmed.
 std::string ConfirmFailureText(ConfirmOutcome outcome);

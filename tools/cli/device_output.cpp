@@ -78,8 +78,8 @@ DEVICE_SETTINGS_T SettingsFromReport(const REPORT_CONFIG_MSG_T& report)
         ItemValue(items[5]), ItemValue(items[6]), ItemValue(items[7])};
 }
 
-std::string FormatSettings(const DEVICE_RECORD_T& device, const DEVICE_SETTINGS_T& settings, OutputFormat format,
-    bool showPassword)
+std::string FormatSettings(
+    const DEVICE_RECORD_T& device, const DEVICE_SETTINGS_T& settings, OutputFormat format, bool showPassword)
 {
     const std::string password = showPassword ? settings.strPassword : kHiddenPassword;
     if (format == OutputFormat::Json) {

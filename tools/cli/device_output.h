@@ -28,5 +28,5 @@ struct DEVICE_SETTINGS_T {
 // Each item's text after its first '=' (the whole text when it has none), in slot order.
 DEVICE_SETTINGS_T SettingsFromReport(const REPORT_CONFIG_MSG_T& report);
 // The password is shown only when asked for; otherwise it is replaced by asterisks.
-std::string FormatSettings(const DEVICE_RECORD_T& device, const DEVICE_SETTINGS_T& settings, OutputFormat format,
-    bool showPassword);
+std::string FormatSettings(
+    const DEVICE_RECORD_T& device, const DEVICE_SETTINGS_T& settings, OutputFormat format, bool showPassword);

@@ -17,13 +17,15 @@ constexpr std::chrono::milliseconds kQueueDrainLimit{250};
 
 std::string Upper(std::string text)
 {
-    std::transform(text.begin(), text.end(), text.begin(), [](unsigned char c) { return static_cast<char>(std::toupper(c)); });
+    std::transform(
+        text.begin(), text.end(), text.begin(), [](unsigned char c) { return static_cast<char>(std::toupper(c)); });
     return text;
 }
 
 } // namespace
 
-std::vector<DEVICE_RECORD_T> Discover(CCaptureSession& session, std::chrono::milliseconds wait, const DiscoverySleep& sleep)
+std::vector<DEVICE_RECORD_T> Discover(
+    CCaptureSession& session, std::chrono::milliseconds wait, const DiscoverySleep& sleep)
 {
     CControl* control = CControl::GetInstance();
     control->ClearDeviceList();
@@ -75,6 +77,7 @@ std::optional<std::string> NormalizeMacText(std::string_view text)
 const DEVICE_RECORD_T* FindDevice(const std::vector<DEVICE_RECORD_T>& devices, const std::string& mac)
 {
     const std::string wanted = Upper(mac);
-    const auto found = std::find_if(devices.begin(), devices.end(), [&](const DEVICE_RECORD_T& device) { return Upper(device.strMac) == wanted; });
+    const auto found = std::find_if(
+        devices.begin(), devices.end(), [&](const DEVICE_RECORD_T& device) { return Upper(device.strMac) == wanted; });
     return found == devices.end() ? nullptr : &*found;
 }

@@ -25,7 +25,8 @@ using DiscoverySleep = std::function<void(std::chrono::milliseconds)>;
 
 // Empties the device table, sends both Discovers, spends `wait` in `sleep` and returns the
 // devices that answered, in the order of their first answers.
-std::vector<DEVICE_RECORD_T> Discover(CCaptureSession& session, std::chrono::milliseconds wait, const DiscoverySleep& sleep);
+std::vector<DEVICE_RECORD_T> Discover(
+    CCaptureSession& session, std::chrono::milliseconds wait, const DiscoverySleep& sleep);
 
 // "02:5e:00:00:01:01", "02-5E-00-00-01-01" and "025E00000101" all give "025E00000101";
 // nothing for any other text.

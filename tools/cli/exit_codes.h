@@ -12,7 +12,11 @@ inline constexpr int kExitNoCapture = 3; // no rights to capture, or no usable a
 // Ends the command with a one-line message on standard error and the given exit code.
 class CliError final : public std::runtime_error {
 public:
-    CliError(int exitCode, const std::string& message) : std::runtime_error(message), m_nExitCode(exitCode) {}
+    CliError(int exitCode, const std::string& message)
+        : std::runtime_error(message)
+        , m_nExitCode(exitCode)
+    {
+    }
     int ExitCode() const { return m_nExitCode; }
 
 private:

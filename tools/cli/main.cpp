@@ -1,8 +1,8 @@
 // lanseeker-cli: discovery, device information, settings changes, reboot, reset, batch changes
 // and watching, from a terminal or a script, on the same engine as the window.
 #include "base/wide_text.h"
-#include "lanseeker_version.h"
 #include "core/device_operations.h"
+#include "lanseeker_version.h"
 #include "tools/cli/batch.h"
 #include "tools/cli/capture_session.h"
 #include "tools/cli/credentials.h"
@@ -51,7 +51,8 @@ struct LoginOptions {
 
 void AddDiscoveryOptions(CLI::App* command, DiscoveryOptions& options)
 {
-    command->add_option("-i,--interface", options.interfaces, "Use only this adapter (repeat for more; default: every adapter with an IPv4 address)");
+    command->add_option("-i,--interface", options.interfaces,
+        "Use only this adapter (repeat for more; default: every adapter with an IPv4 address)");
     command->add_option("-w,--wait", options.waitSeconds, "Seconds to collect the answers to the Discover")
         ->check(CLI::Range(0.1, kMaxWaitSeconds));
 }
@@ -118,16 +119,19 @@ std::string RequireMac(const std::string& text)
 {
     const auto mac = NormalizeMacText(text);
     if (!mac)
-        throw CliError(kExitUsage, "\"" + text + "\" is not a MAC address (12 hexadecimal digits, optionally in pairs separated by ':' or '-').");
+        throw CliError(kExitUsage,
+            "\"" + text
+                + "\" is not a MAC address (12 hexadecimal digits, optionally in pairs separated by ':' or '-').");
     return *mac;
 }
 
-const DEVICE_RECORD_T& RequireDevice(const std::vector<DEVICE_RECORD_T>& devices, const std::string& mac,
-    const CCaptureSession& session)
+const DEVICE_RECORD_T& RequireDevice(
+    const std::vector<DEVICE_RECORD_T>& devices, const std::string& mac, const CCaptureSession& session)
 {
     const DEVICE_RECORD_T* device = FindDevice(devices, mac);
     if (!device)
-        throw CliError(kExitFailed, "device " + mac + " did not answer the Discover on " + JoinNames(session.InterfaceNames()) + ".");
+        throw CliError(kExitFailed,
+            "device " + mac + " did not answer the Discover on " + JoinNames(session.InterfaceNames()) + ".");
     return *device;
 }
 
@@ -223,7 +227,8 @@ int RunRemoteControl(const DiscoveryOptions& options, const std::string& macText
     return kExitOk;
 }
 
-int RunBatchCommand(const DiscoveryOptions& options, const std::string& file, bool dryRun, const LoginOptions& loginOptions)
+int RunBatchCommand(
+    const DiscoveryOptions& options, const std::string& file, bool dryRun, const LoginOptions& loginOptions)
 {
     BATCH_PLAN_T plan = ReadBatchFile(file);
     if (!dryRun && loginOptions.user.empty())
@@ -238,11 +243,13 @@ int RunBatchCommand(const DiscoveryOptions& options, const std::string& file, bo
     if (dryRun || !plan.problems.empty())
         WriteOut(FormatBatchPlan(plan, devices));
     if (!plan.problems.empty())
-        throw CliError(kExitUsage, file + " has " + std::to_string(plan.problems.size()) + " problems; nothing was sent.");
+        throw CliError(
+            kExitUsage, file + " has " + std::to_string(plan.problems.size()) + " problems; nothing was sent.");
     if (dryRun)
         return kExitOk;
     if (const std::size_t failed = RunBatch(plan, devices, login))
-        throw CliError(kExitFailed, std::to_string(failed) + " of " + std::to_string(plan.rows.size()) + " devices failed.");
+        throw CliError(
+            kExitFailed, std::to_string(failed) + " of " + std::to_string(plan.rows.size()) + " devices failed.");
     return kExitOk;
 }
 
@@ -339,10 +346,13 @@ int Run(int argc, char** argv)
     double interval = 5.0;
     int missed = 3;
     int rounds = 0;
-    CLI::App* watch = app.add_subcommand("watch", "Discover repeatedly and report devices that appear, change or go silent");
+    CLI::App* watch
+        = app.add_subcommand("watch", "Discover repeatedly and report devices that appear, change or go silent");
     watch->add_option("--interval", interval, "Seconds per discovery round")->check(CLI::Range(0.2, kMaxWaitSeconds));
-    watch->add_option("--missed", missed, "Rounds without an answer before a device counts as silent")->check(CLI::Range(1, 1000));
-    watch->add_option("--rounds", rounds, "Stop after this many rounds (default: until interrupted)")->check(CLI::NonNegativeNumber);
+    watch->add_option("--missed", missed, "Rounds without an answer before a device counts as silent")
+        ->check(CLI::Range(1, 1000));
+    watch->add_option("--rounds", rounds, "Stop after this many rounds (default: until interrupted)")
+        ->check(CLI::NonNegativeNumber);
     watch->add_option("-i,--interface", discovery.interfaces, "Use only this adapter (repeat for more)");
     AddFormatOption(watch, format, false);
 

@@ -53,16 +53,18 @@ std::optional<std::string> CheckChangeValues(const SETTINGS_CHANGE_T& change)
     if (!ContiguousMask(mask))
         return "Subnet mask " + change.strMask + " is not a run of ones followed by zeros.";
     if ((AddressValue(change.strGateway) & mask) != (AddressValue(change.strIp) & mask))
-        return "Gateway " + change.strGateway + " is outside the subnet of " + change.strIp + "/" + change.strMask + ".";
+        return "Gateway " + change.strGateway + " is outside the subnet of " + change.strIp + "/" + change.strMask
+            + ".";
     return std::nullopt;
 }
 
-const DEVICE_RECORD_T* DeviceUsingIp(const std::vector<DEVICE_RECORD_T>& devices, const std::string& ip,
-    const std::string& ownMac)
+const DEVICE_RECORD_T* DeviceUsingIp(
+    const std::vector<DEVICE_RECORD_T>& devices, const std::string& ip, const std::string& ownMac)
 {
     const std::uint32_t wanted = AddressValue(ip);
     for (const DEVICE_RECORD_T& device : devices) {
-        if (device.strMac != ownMac && CheckIPAddress(AsciiToUtf16(device.strIp)) && AddressValue(device.strIp) == wanted)
+        if (device.strMac != ownMac && CheckIPAddress(AsciiToUtf16(device.strIp))
+            && AddressValue(device.strIp) == wanted)
             return &device;
     }
     return nullptr;

@@ -21,8 +21,8 @@ struct SETTINGS_CHANGE_T {
 // The problem with the values themselves, or nothing. DHCP needs no values.
 std::optional<std::string> CheckChangeValues(const SETTINGS_CHANGE_T& change);
 // The device other than `ownMac` that already uses `ip`, if any.
-const DEVICE_RECORD_T* DeviceUsingIp(const std::vector<DEVICE_RECORD_T>& devices, const std::string& ip,
-    const std::string& ownMac);
+const DEVICE_RECORD_T* DeviceUsingIp(
+    const std::vector<DEVICE_RECORD_T>& devices, const std::string& ip, const std::string& ownMac);
 // The settings lines of the change, as the panel makes them.
 SettingsLines ChangeLines(const SETTINGS_CHANGE_T& change);
 // "DHCP" or "IP/mask via gateway, DNS d1[, d2]" for plans and progress lines.

@@ -8,7 +8,8 @@ namespace {
 std::size_t DisplayLength(const std::string& text)
 {
     // Continuation bytes of UTF-8 take no column of their own.
-    return static_cast<std::size_t>(std::count_if(text.begin(), text.end(), [](char c) { return (static_cast<unsigned char>(c) & 0xC0) != 0x80; }));
+    return static_cast<std::size_t>(
+        std::count_if(text.begin(), text.end(), [](char c) { return (static_cast<unsigned char>(c) & 0xC0) != 0x80; }));
 }
 
 void AppendRow(std::string& out, const TextRow& row, const std::vector<std::size_t>& widths)

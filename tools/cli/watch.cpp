@@ -58,7 +58,8 @@ const char* WatchEventName(WatchEventKind kind)
 std::string FormatWatchEvent(const WATCH_EVENT_T& event, const std::string& time, bool json)
 {
     if (json) {
-        nlohmann::ordered_json object = {{"time", time}, {"event", WatchEventName(event.kind)}, {"device", DeviceToJson(event.device)}};
+        nlohmann::ordered_json object
+            = {{"time", time}, {"event", WatchEventName(event.kind)}, {"device", DeviceToJson(event.device)}};
         if (!event.strPrevious.empty())
             object["previous"] = event.strPrevious;
         return object.dump(-1, ' ', false, nlohmann::ordered_json::error_handler_t::replace) + "\n";

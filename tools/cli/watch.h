@@ -18,7 +18,10 @@ struct WATCH_EVENT_T {
 // What is known of every device seen since the start, updated once per round.
 class CWatchState final {
 public:
-    explicit CWatchState(int missedRounds) : m_nMissedRounds(missedRounds) {}
+    explicit CWatchState(int missedRounds)
+        : m_nMissedRounds(missedRounds)
+    {
+    }
 
     // The events of one round, in the order of the round's devices, then the silent ones.
     std::vector<WATCH_EVENT_T> Round(const std::vector<DEVICE_RECORD_T>& devices);

@@ -60,8 +60,8 @@ std::uint16_t RequestId(const std::uint8_t* payload, std::size_t length)
     return ReadMsgHeader(payload, length, header) ? header.id : 0;
 }
 
-bool DecodeRequest(const std::uint8_t* payload, std::size_t length, std::u16string_view keyString, SimRequest& out,
-    std::string& error)
+bool DecodeRequest(
+    const std::uint8_t* payload, std::size_t length, std::u16string_view keyString, SimRequest& out, std::string& error)
 {
     HeaderFields header;
     if (!ReadMsgHeader(payload, length, header)) {
@@ -73,8 +73,7 @@ bool DecodeRequest(const std::uint8_t* payload, std::size_t length, std::u16stri
     const std::size_t bodyLength = std::min<std::size_t>(header.bodyLength, length - kMsgHeaderSize);
     std::vector<std::uint8_t> body(payload + kMsgHeaderSize, payload + kMsgHeaderSize + bodyLength);
     body.push_back(0);
-    if (header.version >= 2
-        && DecryptPayload(body.data(), body.data(), keyString, static_cast<int>(bodyLength)) != 0) {
+    if (header.version >= 2 && DecryptPayload(body.data(), body.data(), keyString, static_cast<int>(bodyLength)) != 0) {
         error = "body does not decrypt";
         return false;
     }
@@ -99,8 +98,8 @@ bool DecodeRequest(const std::uint8_t* payload, std::size_t length, std::u16stri
     return true;
 }
 
-std::vector<std::uint8_t> EncodeReply(std::uint16_t id, std::string_view type, const XmlParams& params,
-    std::u16string_view keyString, bool withIvHeader)
+std::vector<std::uint8_t> EncodeReply(
+    std::uint16_t id, std::string_view type, const XmlParams& params, std::u16string_view keyString, bool withIvHeader)
 {
     std::string text = "<Msg>\r\n";
     AppendElement(text, "\t", "Type", type);
@@ -116,8 +115,8 @@ std::vector<std::uint8_t> EncodeReply(std::uint16_t id, std::string_view type, c
     std::vector<std::uint8_t> payload(kMsgHeaderSize + plain.size() + kEnvelopePrefixSize, 0);
     int bodyLength = 0;
     EncryptPayload(plain.data(), payload.data() + kMsgHeaderSize, keyString, &bodyLength, withIvHeader);
-    WriteMsgHeader(payload.data(), static_cast<std::uint16_t>(kSentVersionBits | id),
-        static_cast<std::uint16_t>(bodyLength));
+    WriteMsgHeader(
+        payload.data(), static_cast<std::uint16_t>(kSentVersionBits | id), static_cast<std::uint16_t>(bodyLength));
     payload.resize(kMsgHeaderSize + static_cast<std::size_t>(bodyLength));
     return payload;
 }

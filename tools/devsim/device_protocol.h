@@ -12,8 +12,8 @@ using XmlParams = std::vector<std::pair<std::string, std::string>>;
 
 struct SimRequest {
     std::uint16_t id = 0;
-    std::string type;   // "Msg"/"Type"
-    XmlParams params;   // the children of "Params" in document order, "Item" ones included
+    std::string type; // "Msg"/"Type"
+    XmlParams params; // the children of "Params" in document order, "Item" ones included
     std::vector<std::string> Items() const;
     std::string Param(std::string_view name) const;
 };
@@ -26,5 +26,5 @@ bool DecodeRequest(const std::uint8_t* payload, std::size_t length, std::u16stri
 std::uint16_t RequestId(const std::uint8_t* payload, std::size_t length);
 
 // Header (version 2) and encrypted body of a reply whose XML has the given type and params.
-std::vector<std::uint8_t> EncodeReply(std::uint16_t id, std::string_view type, const XmlParams& params,
-    std::u16string_view keyString, bool withIvHeader);
+std::vector<std::uint8_t> EncodeReply(
+    std::uint16_t id, std::string_view type, const XmlParams& params, std::u16string_view keyString, bool withIvHeader);

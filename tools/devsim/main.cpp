@@ -113,8 +113,11 @@ struct PendingReply {
 class Simulator {
 public:
     Simulator(pcap_t* handle, std::vector<SimDevice> devices, RequestRecorder& recorder, bool quiet)
-        : m_handle(handle), m_devices(std::move(devices)), m_silentUntil(m_devices.size()), m_recorder(recorder),
-          m_quiet(quiet)
+        : m_handle(handle)
+        , m_devices(std::move(devices))
+        , m_silentUntil(m_devices.size())
+        , m_recorder(recorder)
+        , m_quiet(quiet)
     {
         for (std::size_t i = 0; i < m_devices.size(); ++i)
             m_byMac[MacKey(m_devices[i].mac)] = i;

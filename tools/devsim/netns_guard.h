@@ -12,14 +12,15 @@
 // where PID 1's namespace can be looked at, in any other than that one.
 inline bool InPrivateNetworkNamespace()
 {
-    struct stat own {};
+    struct stat own { };
     if (stat("/proc/self/ns/net", &own) != 0)
         return false;
-    const auto same = [&own](const struct stat& other) { return own.st_ino == other.st_ino && own.st_dev == other.st_dev; };
+    const auto same
+        = [&own](const struct stat& other) { return own.st_ino == other.st_ino && own.st_dev == other.st_dev; };
     bool named = false;
     if (DIR* dir = opendir("/run/netns")) {
         while (const dirent* entry = readdir(dir)) {
-            struct stat other {};
+            struct stat other { };
             const std::string path = std::string("/run/netns/") + entry->d_name;
             if (entry->d_name[0] != '.' && stat(path.c_str(), &other) == 0 && same(other))
                 named = true;
@@ -28,7 +29,7 @@ inline bool InPrivateNetworkNamespace()
     }
     if (named)
         return true;
-    struct stat init {};
+    struct stat init { };
     return stat("/proc/1/ns/net", &init) == 0 && !same(init);
 }
 

@@ -11,8 +11,8 @@
 // One received request. Texts are as they arrived (raw XML text, no entity decoding).
 struct RecordedRequest {
     std::string request; // "Discover", "RequestConfig", "UpdateConfig", "Authenticate", "RemoteControl", "unknown"
-    std::string dstMac; // the frame's destination MAC, 12 upper-case hex digits
-    std::string dstIp;  // the frame's destination IPv4 address
+    std::string dstMac;  // the frame's destination MAC, 12 upper-case hex digits
+    std::string dstIp;   // the frame's destination IPv4 address
     std::string srcMac;
     std::string srcIp;
     std::string device; // MAC text of the simulated device addressed; empty for Discover or an unknown MAC

@@ -35,7 +35,8 @@ bool ParseMac(const std::string& text, std::uint8_t (&mac)[6])
     unsigned bytes[6] = {};
     char tail = 0;
     if (std::sscanf(text.c_str(), "%2x:%2x:%2x:%2x:%2x:%2x%c", &bytes[0], &bytes[1], &bytes[2], &bytes[3], &bytes[4],
-            &bytes[5], &tail) != 6)
+            &bytes[5], &tail)
+        != 6)
         return false;
     for (int i = 0; i < 6; ++i)
         mac[i] = static_cast<std::uint8_t>(bytes[i]);

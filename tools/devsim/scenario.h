@@ -42,11 +42,11 @@ struct SimDevice {
     std::string deviceId;
     std::string deviceName;
     bool withIvHeader = true;
-    int ackId = 257;                // 257 (key = MAC) or 11 (key "16B2A58162AD")
-    std::string ackResult = "OK";   // anything else refuses the update; "none" sends no acknowledgement
+    int ackId = 257;              // 257 (key = MAC) or 11 (key "16B2A58162AD")
+    std::string ackResult = "OK"; // anything else refuses the update; "none" sends no acknowledgement
     AuthReply authReply = AuthReply::Check;
-    int authFailResult = 1;         // Result of a refused login
-    int authDelayMs = 0;            // time before the AuthenticateAck leaves
+    int authFailResult = 1; // Result of a refused login
+    int authDelayMs = 0;    // time before the AuthenticateAck leaves
     int rebootDelayMs = 2000;
     std::map<std::string, std::string> settings;
     std::map<std::string, std::string> defaults; // restored by ResetToFactory

@@ -73,8 +73,8 @@ SimReply Authenticate(const SimDevice& device, const SimRequest& request)
     const int result = accepted ? 0 : device.authFailResult;
     const bool otherToken = device.authReply == AuthReply::OtherToken;
     const std::string token = otherToken ? OtherToken(request.Param("UUID")) : request.Param("UUID");
-    const XmlParams params = {
-        {"Result", std::to_string(result)}, {"UUID", token}, {"Desc", accepted ? "accepted" : "wrong user or password"}};
+    const XmlParams params = {{"Result", std::to_string(result)}, {"UUID", token},
+        {"Desc", accepted ? "accepted" : "wrong user or password"}};
     return {EncodeReply(MSG_AUTHENTICATE_ACK, "AuthenticateAck", params, DeviceKey(device), device.withIvHeader),
         "AuthenticateAck Result " + std::to_string(result) + (otherToken ? " with another token" : ""),
         device.authDelayMs};

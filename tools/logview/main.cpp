@@ -35,8 +35,7 @@ std::string LocalTimeNow()
 {
     const auto now = std::chrono::system_clock::now();
     const std::time_t seconds = std::chrono::system_clock::to_time_t(now);
-    const auto millis =
-        std::chrono::duration_cast<std::chrono::milliseconds>(now.time_since_epoch()).count() % 1000;
+    const auto millis = std::chrono::duration_cast<std::chrono::milliseconds>(now.time_since_epoch()).count() % 1000;
     std::tm local{};
     localtime_r(&seconds, &local);
     char text[40];
@@ -81,8 +80,8 @@ int main(int argc, char** argv)
     for (;;) {
         sockaddr_in sender{};
         socklen_t senderLength = sizeof sender;
-        const ssize_t received =
-            ::recvfrom(handle, buffer, sizeof buffer, 0, reinterpret_cast<sockaddr*>(&sender), &senderLength);
+        const ssize_t received
+            = ::recvfrom(handle, buffer, sizeof buffer, 0, reinterpret_cast<sockaddr*>(&sender), &senderLength);
         if (received < 0) {
             if (errno == EINTR)
                 continue;
@@ -95,8 +94,8 @@ int main(int argc, char** argv)
             // Written whole: a text may hold zero units, which must not end the line early.
             char level[8];
             std::snprintf(level, sizeof level, "%-5s", LevelName(line.level));
-            const std::string text = LocalTimeNow() + " " + level + " " + Utf16ToUtf8(line.app) + " "
-                + Utf16ToUtf8(line.text) + "\n";
+            const std::string text
+                = LocalTimeNow() + " " + level + " " + Utf16ToUtf8(line.app) + " " + Utf16ToUtf8(line.text) + "\n";
             std::fwrite(text.data(), 1, text.size(), stdout);
         } else {
             std::printf("%s malformed datagram from %s: %s\n", LocalTimeNow().c_str(), SenderText(sender).c_str(),

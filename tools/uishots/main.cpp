@@ -61,8 +61,7 @@ QWidget* MakeStage(const QSize& size)
     return stage;
 }
 
-template <class T>
-void ShootStates(T* control, const QString& name)
+template <class T> void ShootStates(T* control, const QString& name)
 {
     QWidget* stage = control->parentWidget();
     stage->show();
@@ -73,7 +72,7 @@ void ShootStates(T* control, const QString& name)
 }
 
 CImgButton* MakeImgButton(QWidget* parent, const QRect& geometry, std::u16string_view stem, const QString& caption,
-                          ColorRef inactiveText, ColorRef activeText, int textOffset)
+    ColorRef inactiveText, ColorRef activeText, int textOffset)
 {
     auto* button = new CImgButton(parent);
     button->setGeometry(geometry);
@@ -97,17 +96,21 @@ void ShootImageButtons()
         int nTextOffset;
     };
     const BUTTON_SHOT_T shots[] = {
-        {u"ButtonSearch", "Search", 75, 23, 0},    {u"ButtonRefresh", "Refresh", 100, 23, 0},
-        {u"ButtonExport", "Export", 100, 23, 0},   {u"ButtonUpdate", "Update", 100, 24, 26},
-        {u"ButtonBrowser", "Browser", 100, 25, 26}, {u"ButtonReboot", "Reboot", 101, 24, 26},
-        {u"ButtonReset", "Reset", 100, 25, 26},    {u"ButtonDeviceInfo", "", 12, 75, 0},
+        {u"ButtonSearch", "Search", 75, 23, 0},
+        {u"ButtonRefresh", "Refresh", 100, 23, 0},
+        {u"ButtonExport", "Export", 100, 23, 0},
+        {u"ButtonUpdate", "Update", 100, 24, 26},
+        {u"ButtonBrowser", "Browser", 100, 25, 26},
+        {u"ButtonReboot", "Reboot", 101, 24, 26},
+        {u"ButtonReset", "Reset", 100, 25, 26},
+        {u"ButtonDeviceInfo", "", 12, 75, 0},
         {u"ButtonHide", "", 16, 75, 0},
     };
     for (const BUTTON_SHOT_T& shot : shots) {
         const QRect area = DialogUnitsToPixels(8, 8, shot.cx, shot.cy);
         QWidget* stage = MakeStage(area.size());
         CImgButton* button = MakeImgButton(stage, QRect(QPoint(8, 8), area.size()), shot.szStem,
-                                           QString::fromLatin1(shot.szCaption), kColorWhite, kColorWhite, shot.nTextOffset);
+            QString::fromLatin1(shot.szCaption), kColorWhite, kColorWhite, shot.nTextOffset);
         ShootStates(button, QStringLiteral("button_") + QString::fromStdU16String(shot.szStem));
         delete stage;
     }

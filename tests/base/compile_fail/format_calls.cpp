@@ -14,15 +14,15 @@ void Calls()
     char16_t buffer[16] = u"198.18.0.20";
     const std::uint8_t mac[6] = {};
     const std::u16string text = u"x";
-    LogInfo(u"%s:Recv Multicast/UDP from(%s:%d,MAC:%02X%02X%02X%02X%02X%02X) %d bytes", kName, buffer, 8500,
-        mac[0], mac[1], mac[2], mac[3], mac[4], mac[5], 412);
+    LogInfo(u"%s:Recv Multicast/UDP from(%s:%d,MAC:%02X%02X%02X%02X%02X%02X) %d bytes", kName, buffer, 8500, mac[0],
+        mac[1], mac[2], mac[3], mac[4], mac[5], 412);
     LogDebug(u"%s: (%s:%d)ID = 0x%X", kName, text.c_str(), 8500, 0x121u);
     LogError(u"%s failed: too short length.", kName);
     LogInfo(u"Init successs.");
     LogInfo(u"%c%d %s|%%", static_cast<int>(u'A'), 1, kName);
     LogInfo(u"%c", u'A');
-    LogInfo(u"%hd %hu %hhu %ld %lu %lld %llu %zu %zd", short{1}, std::uint16_t{1}, std::uint8_t{1}, 1L, 1UL, 1LL,
-        1ULL, std::size_t{1}, std::ptrdiff_t{1});
+    LogInfo(u"%hd %hu %hhu %ld %lu %lld %llu %zu %zd", short{1}, std::uint16_t{1}, std::uint8_t{1}, 1L, 1UL, 1LL, 1ULL,
+        std::size_t{1}, std::ptrdiff_t{1});
     constexpr const char16_t* kChosen = true ? u"%s: MSG_TO_DEVICE_ACK." : u"%s: MSG_FROM_DEVICE_ACK.";
     LogInfo(kChosen, kName);
     const std::u16string runtime = u"%s";
