@@ -3,7 +3,7 @@
 
 #include "base/command_line.h"
 
-namespace dcz {
+namespace rights {
 
 std::optional<int> AnswerCommandLine(int argc, char** argv)
 {
@@ -16,4 +16,4 @@ std::optional<int> AnswerCommandLine(int argc, char** argv)
     return ParseCommandLine(app, argc, argv);
 }
 
-} // namespace dcz
+} // namespace rights

@@ -3,10 +3,10 @@
 
 #include <optional>
 
-namespace dcz {
+namespace rights {
 
 // Answers --help (usage on standard output) and --version; any other argument is an error
 // (exit code 2). Empty when the program should start normally.
 std::optional<int> AnswerCommandLine(int argc, char** argv);
 
-} // namespace dcz
+} // namespace rights

@@ -36,5 +36,5 @@ int CLanSeekerApp::InitInstance(int argc, char** argv)
     // The engine's worker, tick and receive threads run until the process ends. Nothing may be
     // torn down under them (the windows they report to, static objects, the crypto library's
     // exit-time clean-up), so the process ends here without any of that.
-    dcz::EndProcess(0);
+    rights::EndProcess(0);
 }

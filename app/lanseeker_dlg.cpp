@@ -150,7 +150,7 @@ void CLanSeekerDlg::StartEngine()
     control->StartThreads();
     CMacProtoControl::GetInstance()->Init();
     // The log socket is bound and every capture is open: no right is needed any more.
-    dcz::DropAllCapabilities();
+    rights::DropAllCapabilities();
     control->ClearDeviceList();
     LogInfo(u"Init successs.");
 }

@@ -4,7 +4,7 @@
 
 int main(int argc, char** argv)
 {
-    if (const auto answered = dcz::AnswerCommandLine(argc, argv))
+    if (const auto answered = rights::AnswerCommandLine(argc, argv))
         return *answered;
     CLanSeekerApp app;
     return app.InitInstance(argc, argv);

@@ -8,7 +8,7 @@
 
 #include <optional>
 
-namespace dcz {
+namespace rights {
 
 // A CLI11 application with the shared --version flag.
 inline void AddVersionFlag(CLI::App& app)
@@ -27,4 +27,4 @@ inline std::optional<int> ParseCommandLine(CLI::App& app, int argc, char** argv)
     return std::nullopt;
 }
 
-} // namespace dcz
+} // namespace rights

@@ -24,7 +24,7 @@
 #include <thread>
 #include <vector>
 
-namespace dcz {
+namespace rights {
 namespace {
 
 constexpr char16_t kDropName[] = u"DropAllCapabilities";
@@ -190,4 +190,4 @@ void EndProcess(int code)
     ::_exit(code);
 }
 
-} // namespace dcz
+} // namespace rights

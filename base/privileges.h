@@ -5,7 +5,7 @@
 #include <string>
 #include <string_view>
 
-namespace dcz {
+namespace rights {
 
 // What an open failed for lack of.
 enum class Right {
@@ -41,4 +41,4 @@ bool DropAllCapabilities();
 // meet torn-down libraries.
 [[noreturn]] void EndProcess(int code);
 
-} // namespace dcz
+} // namespace rights

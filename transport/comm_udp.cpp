@@ -59,7 +59,7 @@ int CCommUdp::Init()
     // The kernel checks the right before it looks whether the port is taken, so a refusal means
     // the right is missing, whatever else holds the range.
     if (refused)
-        dcz::ReportMissingRight(dcz::Right::BindLogPort);
+        rights::ReportMissingRight(rights::Right::BindLogPort);
     FailFatally(u"CommUdp Socket init failed.");
 }
 

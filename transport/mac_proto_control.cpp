@@ -104,7 +104,7 @@ int CMacProtoControl::Init()
             LogError(u"%s: pcap_open_live(%s) failed.", kInitName, label.c_str());
             LogError(u"%s: %s", kInitName, Utf8ToUtf16Lossy(errorText).c_str());
             if (status == PCAP_ERROR_PERM_DENIED || status == PCAP_ERROR_PROMISC_PERM_DENIED)
-                dcz::ReportMissingRight(dcz::Right::Capture);
+                rights::ReportMissingRight(rights::Right::Capture);
             PromptInstallNpcap();
         }
         // A tunnel or point-to-point link would get Ethernet frames injected and fill the
@@ -266,7 +266,7 @@ void MacProtoRecvThread(pcap_t* capture)
 void PromptInstallNpcap()
 {
     ShowEngineMessage(kNoAdapterMessage, u"LanSeeker", kMsgTypeOk);
-    CmdOperate(dcz::ShellQuoted(GetModulePath(kCaptureInstallerPath)));
+    CmdOperate(rights::ShellQuoted(GetModulePath(kCaptureInstallerPath)));
     // The control threads already run; the process ends without exit-time clean-up under them.
-    dcz::EndProcess(0);
+    rights::EndProcess(0);
 }

@@ -79,7 +79,7 @@ struct CaptureCounters {
 CaptureCounters& GetCaptureCounters();
 
 // The installer run when no adapter can be opened, relative to the executable's folder.
-inline constexpr const char16_t* kCaptureInstallerPath = dcz::kRightsHelperPath;
+inline constexpr const char16_t* kCaptureInstallerPath = rights::kRightsHelperPath;
 // What the user is told when no adapter could be opened.
 inline constexpr char16_t kNoAdapterMessage[] = u"No network adapter detected; if one is connected, grant LanSeeker "
                                                 u"its capture rights with Tools-Install/grant-capture.sh (setcap).";

@@ -1,6 +1,7 @@
 // Opening the adapters for the command line and noting where each device was seen.
 #include "tools/cli/capture_session.h"
 
+#include "base/privileges.h"
 #include "base/wide_text.h"
 #include "core/control.h"
 #include "tools/cli/exit_codes.h"
@@ -106,8 +107,9 @@ void CCaptureSession::Open(const std::vector<std::string>& names)
         captures.push_back(capture);
         m_interfaceNames.push_back(info.name);
     }
-    // Every handle this program needs is open from here on. The capabilities it was installed
-    // with stay until a shared helper that drops them exists in the engine; call it here.
+    // Every handle this program needs is open from here on, so the capabilities it was installed
+    // with go now, before any thread of ours starts.
+    rights::DropAllCapabilities();
 
     CControl* control = CControl::GetInstance();
     control->StartThreads();

@@ -60,8 +60,8 @@ std::optional<int> ParseOptions(int argc, char** argv, Options& options)
         ->type_name("N");
     app.add_option("--record", options.record, "write one JSON line per received request to FILE")->type_name("FILE");
     app.add_flag("--quiet", options.quiet, "one line per request and a summary instead of one line per reply");
-    dcz::AddVersionFlag(app);
-    return dcz::ParseCommandLine(app, argc, argv);
+    rights::AddVersionFlag(app);
+    return rights::ParseCommandLine(app, argc, argv);
 }
 
 std::uint64_t MacKey(const std::uint8_t* mac)

@@ -58,8 +58,8 @@ int main(int argc, char** argv)
     app.add_option("--port", port, "UDP port on 127.0.0.1 to listen on (106 needs root)")
         ->check(CLI::Range(1, 65535))
         ->capture_default_str();
-    dcz::AddVersionFlag(app);
-    if (const auto exitCode = dcz::ParseCommandLine(app, argc, argv))
+    rights::AddVersionFlag(app);
+    if (const auto exitCode = rights::ParseCommandLine(app, argc, argv))
         return *exitCode;
     const int handle = ::socket(AF_INET, SOCK_DGRAM | SOCK_CLOEXEC, 0);
     if (handle < 0) {
