@@ -73,6 +73,15 @@ template <std::size_t N> std::string Value(const char16_t (&field)[N])
     return escaped;
 }
 
+// A message begun in `output`: the whole buffer cleared, then the opening line.
+MessageText BeginMessage(std::uint8_t* output)
+{
+    std::memset(output, 0, kMsgBufferSize);
+    MessageText text(output);
+    text.Line("<%s>\r\n", "Msg");
+    return text;
+}
+
 void Element(MessageText& text, const char* name, const std::string& value)
 {
     text.Line("\t<%s>%s</%s>\r\n", name, value.c_str(), name);
@@ -81,6 +90,19 @@ void Element(MessageText& text, const char* name, const std::string& value)
 void Item(MessageText& text, const std::string& value)
 {
     text.Line("\t\t<%s>%s</%s>\r\n", "Item", value.c_str(), "Item");
+}
+
+// The Params element with one Item per text, up to the first empty one.
+template <std::size_t Count, std::size_t Units>
+void ItemParams(MessageText& text, const char16_t (&items)[Count][Units])
+{
+    text.Line("\t<%s>\r\n", "Params");
+    for (const auto& item : items) {
+        if (item[0] == 0)
+            break;
+        Item(text, Value(item));
+    }
+    text.Line("\t</%s>\r\n", "Params");
 }
 
 // Ends a build: the text's envelope (or the text itself when `encrypt` is false) and its length.
@@ -110,18 +132,10 @@ int BuildConfigMsg(const char* type, std::uint8_t* output, const REPORT_CONFIG_M
 {
     if (!output || !msg || !outLength)
         return -1;
-    std::memset(output, 0, kMsgBufferSize);
-    MessageText text(output);
-    text.Line("<%s>\r\n", "Msg");
+    MessageText text = BeginMessage(output);
     Element(text, "Type", type);
     Element(text, "Protocal", Value(msg->szProtocal));
-    text.Line("\t<%s>\r\n", "Params");
-    for (const auto& item : msg->module.szItem) {
-        if (item[0] == 0)
-            break;
-        Item(text, Value(item));
-    }
-    text.Line("\t</%s>\r\n", "Params");
+    ItemParams(text, msg->module.szItem);
     text.Line("</%s>\r\n", "Msg");
     return Finish(output, text, keyString, mode >= kModePlainIv, mode == kModeWithIv, outLength);
 }
@@ -147,9 +161,7 @@ int CMsgHandle::BuildDiscoverMsg(std::uint8_t* output, const DISCOVER_MSG_T* msg
 {
     if (!output || !msg || !outLength)
         return -1;
-    std::memset(output, 0, kMsgBufferSize);
-    MessageText text(output);
-    text.Line("<%s>\r\n", "Msg");
+    MessageText text = BeginMessage(output);
     Element(text, "Type", "Discover");
     Element(text, "Protocal", Value(msg->szProtocal));
     text.Line("\t<%s>\r\n", "Params");
@@ -180,9 +192,7 @@ int CMsgHandle::BuildRequestAuthenticate(
 {
     if (!output || !msg || !outLength)
         return -1;
-    std::memset(output, 0, kMsgBufferSize);
-    MessageText text(output);
-    text.Line("<%s>\r\n", "Msg");
+    MessageText text = BeginMessage(output);
     Element(text, "Type", "Authenticate");
     text.Line("\t<%s>\r\n", "Params");
     text.Line("\t<Type>%s</Type>\r\n", msg->nType == 0 ? "Web" : "");
@@ -199,20 +209,11 @@ int CMsgHandle::BuildRemoteControlBody(
 {
     if (!output || !msg || !outLength)
         return -1;
-    std::memset(output, 0, kMsgBufferSize);
-    MessageText text(output);
-    text.Line("<%s>\r\n", "Msg");
+    MessageText text = BeginMessage(output);
     Element(text, "Type", Value(msg->szType));
     Element(text, "Protocal", Value(msg->szProtocal));
-    if (msg->szItem[0][0] != 0) {
-        text.Line("\t<%s>\r\n", "Params");
-        for (const auto& item : msg->szItem) {
-            if (item[0] == 0)
-                break;
-            Item(text, Value(item));
-        }
-        text.Line("\t</%s>\r\n", "Params");
-    }
+    if (msg->szItem[0][0] != 0)
+        ItemParams(text, msg->szItem);
     text.Line("</%s>\r\n", "Msg");
     return Finish(output, text, keyString, mode >= kModePlainIv, mode == kModeWithIv, outLength);
 }

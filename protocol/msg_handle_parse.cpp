@@ -198,42 +198,70 @@ const TextRule<COMMON_ACK_T> kAuthenticateAckRules[] = {
     LANSEEKER_TEXT_RULE(COMMON_ACK_T, "Desc", szDesc),
 };
 
+// Clears the record, then decrypts and loads the body: the message's root, or null when an
+// argument is missing or the body is no message.
+template <typename Record>
+const XMLElement* BeginParse(
+    const char16_t* operation, std::uint8_t* body, Record* out, int length, bool decrypt, std::u16string_view keyString)
+{
+    if (!body || !out)
+        return nullptr;
+    std::memset(out, 0, sizeof *out);
+    return LoadMessage(operation, body, length, decrypt, keyString);
+}
+
+// A reply to a request addressed to no device in particular is encrypted with the common key.
+std::u16string_view KeyOrAnyDevice(std::u16string_view keyString)
+{
+    return keyString.empty() ? std::u16string_view(kAnyDeviceKey) : keyString;
+}
+
+// Each child of a Params element: the one named `numberName` read as a number into *number,
+// the others by `rules`.
+template <typename Record, std::size_t N>
+void ReadParams(const XMLElement* params, const TextRule<Record> (&rules)[N], Record& out,
+    std::string_view numberName = {}, std::int32_t* number = nullptr)
+{
+    for (const XMLElement* p = params->FirstChildElement(); p; p = p->NextSiblingElement()) {
+        const std::string_view param = Name(p);
+        if (number && param == numberName)
+            *number = ElementNumber(p);
+        else
+            ApplyTextRules(rules, p, param, out);
+    }
+}
+
 #undef LANSEEKER_TEXT_RULE
+
+// The children of a reply's root: "Protocal" into `protocol`, each "Params" by `readParams`.
+template <std::size_t N, typename ReadParamsFn>
+void ReadProtocalAndParams(const XMLElement* root, char16_t (&protocol)[N], ReadParamsFn readParams)
+{
+    for (const XMLElement* e = root->FirstChildElement(); e; e = e->NextSiblingElement()) {
+        const std::string_view name = Name(e);
+        if (name == "Protocal"sv)
+            CopyElementText(e, protocol);
+        else if (name == "Params"sv)
+            readParams(e);
+    }
+}
 
 } // namespace
 
 int CMsgHandle::ParseDiscoverAckMsg(std::uint8_t* body, DISCOVER_ACK_T* out, int length, int version)
 {
-    if (!body || !out)
-        return -1;
-    std::memset(out, 0, sizeof *out);
-    const XMLElement* root = LoadMessage(kParseDiscoverAck, body, length, version >= 2, kAnyDeviceKey);
+    const XMLElement* root = BeginParse(kParseDiscoverAck, body, out, length, version >= 2, kAnyDeviceKey);
     if (!root)
         return -1;
-    for (const XMLElement* e = root->FirstChildElement(); e; e = e->NextSiblingElement()) {
-        const std::string_view name = Name(e);
-        if (name == "Protocal"sv) {
-            CopyElementText(e, out->szProtocal);
-        } else if (name == "Params"sv) {
-            for (const XMLElement* p = e->FirstChildElement(); p; p = p->NextSiblingElement()) {
-                const std::string_view param = Name(p);
-                if (param == "MsgSeq"sv)
-                    out->nMsgSeq = ElementNumber(p);
-                else
-                    ApplyTextRules(kDiscoverAckRules, p, param, *out);
-            }
-        }
-    }
+    ReadProtocalAndParams(root, out->szProtocal,
+        [out](const XMLElement* params) { ReadParams(params, kDiscoverAckRules, *out, "MsgSeq"sv, &out->nMsgSeq); });
     return 0;
 }
 
 int CMsgHandle::ParseReportConfigMsg(
     std::uint8_t* body, REPORT_CONFIG_MSG_T* out, std::u16string_view keyString, int length, int version)
 {
-    if (!body || !out)
-        return -1;
-    std::memset(out, 0, sizeof *out);
-    const XMLElement* root = LoadMessage(kParseReportConfig, body, length, version >= 1, keyString);
+    const XMLElement* root = BeginParse(kParseReportConfig, body, out, length, version >= 1, keyString);
     if (!root)
         return -1;
     std::size_t slot = 0;
@@ -257,42 +285,20 @@ int CMsgHandle::ParseReportConfigMsg(
 int CMsgHandle::ParseAckMsg(
     std::uint8_t* body, DEVICE_ACK_T* out, std::u16string_view keyString, int length, int version)
 {
-    if (!body || !out)
-        return -1;
-    std::memset(out, 0, sizeof *out);
-    const std::u16string_view key = keyString.empty() ? std::u16string_view(kAnyDeviceKey) : keyString;
-    const XMLElement* root = LoadMessage(kParseAck, body, length, version >= 2, key);
+    const XMLElement* root = BeginParse(kParseAck, body, out, length, version >= 2, KeyOrAnyDevice(keyString));
     if (!root)
         return -1;
-    for (const XMLElement* e = root->FirstChildElement(); e; e = e->NextSiblingElement()) {
-        const std::string_view name = Name(e);
-        if (name == "Protocal"sv) {
-            CopyElementText(e, out->szProtocal);
-        } else if (name == "Params"sv) {
-            for (const XMLElement* p = e->FirstChildElement(); p; p = p->NextSiblingElement())
-                ApplyTextRules(kAckRules, p, Name(p), *out);
-        }
-    }
+    ReadProtocalAndParams(
+        root, out->szProtocal, [out](const XMLElement* params) { ReadParams(params, kAckRules, *out); });
     return 0;
 }
 
 int CMsgHandle::ParseAuthenticateAck(std::uint8_t* body, COMMON_ACK_T* out, std::u16string_view keyString, int length)
 {
-    if (!body || !out)
-        return -1;
-    std::memset(out, 0, sizeof *out);
-    const std::u16string_view key = keyString.empty() ? std::u16string_view(kAnyDeviceKey) : keyString;
-    const XMLElement* root = LoadMessage(kParseAuthenticateAck, body, length, true, key);
+    const XMLElement* root = BeginParse(kParseAuthenticateAck, body, out, length, true, KeyOrAnyDevice(keyString));
     if (!root)
         return -1;
-    for (const XMLElement* e = root->FirstChildElement("Params"); e; e = e->NextSiblingElement("Params")) {
-        for (const XMLElement* p = e->FirstChildElement(); p; p = p->NextSiblingElement()) {
-            const std::string_view param = Name(p);
-            if (param == "Result"sv)
-                out->nResult = ElementNumber(p);
-            else
-                ApplyTextRules(kAuthenticateAckRules, p, param, *out);
-        }
-    }
+    for (const XMLElement* e = root->FirstChildElement("Params"); e; e = e->NextSiblingElement("Params"))
+        ReadParams(e, kAuthenticateAckRules, *out, "Result"sv, &out->nResult);
     return 0;
 }
