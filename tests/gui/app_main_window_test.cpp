@@ -133,9 +133,11 @@ TEST_F(MainWindowTest, PopUpMenusKeepEnterAndEscapeForThemselves)
     window->UpdateDeviceList();
 
     // The search edit's own menu: Escape closes it and searches nothing.
-    const QPoint inEdit = SearchEdit()->rect().center();
-    QContextMenuEvent editMenuRequest(QContextMenuEvent::Mouse, inEdit, SearchEdit()->mapToGlobal(inEdit));
-    QCoreApplication::sendEvent(SearchEdit(), &editMenuRequest);
+    QLineEdit* const searchEdit = SearchEdit();
+    ASSERT_NE(searchEdit, nullptr);
+    const QPoint inEdit = searchEdit->rect().center();
+    QContextMenuEvent editMenuRequest(QContextMenuEvent::Mouse, inEdit, searchEdit->mapToGlobal(inEdit));
+    QCoreApplication::sendEvent(searchEdit, &editMenuRequest);
     auto* editMenu = qobject_cast<QMenu*>(QApplication::activePopupWidget());
     ASSERT_NE(editMenu, nullptr);
     PressKeyOn(editMenu, Qt::Key_Escape);

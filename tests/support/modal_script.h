@@ -120,14 +120,15 @@ private:
     {
         QPointer<QFileDialog> dialog(files);
         QTimer::singleShot(20, this, [this, dialog, path, attemptsLeft] {
-            if (!dialog || !dialog->isVisible())
+            QFileDialog* const open = dialog.data();
+            if (!open || !open->isVisible())
                 return;
-            if (QWidget* focused = dialog->focusWidget())
+            if (QWidget* focused = open->focusWidget())
                 focused->clearFocus();
-            dialog->selectFile(path);
-            static_cast<QDialog*>(dialog.data())->accept(); // public as a QDialog's; QFileDialog's own runs
+            open->selectFile(path);
+            static_cast<QDialog*>(open)->accept(); // public as a QDialog's; QFileDialog's own runs
             if (attemptsLeft > 0)
-                ChooseIn(dialog, path, attemptsLeft - 1);
+                ChooseIn(open, path, attemptsLeft - 1);
         });
     }
 
