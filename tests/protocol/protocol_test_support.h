@@ -114,7 +114,7 @@ public:
     std::vector<Line> Take()
     {
         static constexpr char16_t kMarker[] = u"--- protocol test marker ---";
-        LogInfo(kMarker);
+        LogInfo(u"%s", kMarker);
         std::vector<Line> lines;
         for (;;) {
             const auto datagram = m_receiver.Next();
