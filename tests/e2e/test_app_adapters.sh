@@ -41,7 +41,7 @@ ip -n "$ns_app" link set lsDown down
 
 # The wire behind every adapter, seen from the far end.
 capture() {
-    netns_background ip netns exec "$1" tcpdump -i "$2" -U -s 0 -w "$work/$2.pcap" 2>"$work/$2.tcpdump"
+    netns_background ip netns exec "$1" tcpdump -i "$2" --immediate-mode -U -s 0 -w "$work/$2.pcap" 2>"$work/$2.tcpdump"
     CAPTURE_PIDS+=("${NETNS_PIDS[-1]}")
 }
 CAPTURE_PIDS=()

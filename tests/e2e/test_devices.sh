@@ -14,7 +14,7 @@ work=$(mktemp -d)
 netns_on_exit 'rm -rf "$work"'
 netns_setup
 
-netns_background ip netns exec "$NS_DRV" tcpdump -i "$VETH_DRV" -U -s 0 -w "$work/wire.pcap" 2>"$work/tcpdump.log"
+netns_background ip netns exec "$NS_DRV" tcpdump -i "$VETH_DRV" --immediate-mode -U -s 0 -w "$work/wire.pcap" 2>"$work/tcpdump.log"
 tcpdump_pid=${NETNS_PIDS[-1]}
 netns_wait_for_text "listening on" 10 "$work/tcpdump.log" || { cat "$work/tcpdump.log"; exit 1; }
 netns_background ip netns exec "$NS_SIM" "$bin/lanseeker-devsim" --interface "$VETH_SIM" --scenario "$scenario" \
