@@ -7,6 +7,8 @@
 
 #include <algorithm>
 #include <array>
+#include <iterator>
+#include <limits>
 #include <string_view>
 
 namespace {
@@ -36,15 +38,15 @@ std::u16string RowNumber(int row)
 
 } // namespace
 
-CDeviceListUpdater::CDeviceListUpdater(IDeviceListRows& rows)
+CDeviceListUpdater::CDeviceListUpdater(IDeviceListRows& rows, std::size_t entriesPerPass)
     : m_rows(rows)
+    , m_nEntriesPerPass(std::max<std::size_t>(entriesPerPass, 1))
 {
 }
 
 void CDeviceListUpdater::ForgetTable()
 {
-    m_shown.clear();
-    m_positionsOfMac.clear();
+    ForgetShown();
     m_nGeneration = kNoDeviceGeneration;
     m_nSequence = 0;
 }
@@ -61,6 +63,7 @@ int CDeviceListUpdater::Update(DEVICE_ITEM_T* table, const std::u16string& searc
     for (const DEVICE_ITEM_T* item = table; item != nullptr; item = item->pNext)
         entries.push_back(*item);
     CControl::FreeDeviceList(table);
+    TakeIncoming(std::numeric_limits<std::size_t>::max());
     // The changes are found by comparing with the table as last shown; a shorter table, or one
     // whose MAC texts moved, was emptied and filled again.
     DeviceTableChanges changes;
@@ -78,52 +81,97 @@ int CDeviceListUpdater::Apply(DeviceTableChanges& changes, const std::u16string&
 {
     m_nGeneration = changes.generation;
     m_nSequence = changes.sequence;
-    if (!changes.complete && changes.items.empty())
-        return m_rows.RowCount();
-
-    // Bring the table as shown up to date, and note whose rows may change: the MAC texts of the
-    // changed entries and of the rows the last pass added.
-    if (changes.complete) {
-        m_shown.clear();
-        m_positionsOfMac.clear();
+    if (changes.complete)
+        ForgetShown();
+    if (!changes.items.empty()) {
+        // A change was found: the rows added since the last one are rewritten as stored, once
+        // the entries copied with it are taken.
+        m_incoming.push_back({std::move(changes.items), std::move(m_newRowMacs)});
+        m_newRowMacs.clear();
     }
-    std::unordered_set<std::u16string> dirtyMacs;
-    if (!changes.complete)
-        dirtyMacs.swap(m_newRowMacs);
+    TakeIncoming(m_nEntriesPerPass);
+    if (!m_pending.empty())
+        WriteRows(search);
+    return m_rows.RowCount();
+}
+
+void CDeviceListUpdater::ForgetShown()
+{
+    m_shown.clear();
+    m_positionsOfMac.clear();
+    m_incoming.clear();
+    m_nIncomingTaken = 0;
     m_newRowMacs.clear();
-    for (auto& [position, item] : changes.items) {
-        const bool added = position >= m_shown.size();
-        if (added)
-            m_shown.resize(position + 1);
-        m_shown[position] = item;
-        const std::u16string mac = UpperAscii(FieldView(item.szMAC));
-        if (mac.empty())
-            continue;
-        if (added)
-            m_positionsOfMac[mac].push_back(position);
-        if (!changes.complete)
-            dirtyMacs.insert(mac);
-    }
-    // Every entry whose row may change, in table order, as a pass over the whole table would
-    // meet them; the rows of all others would be written with what they already show.
-    std::vector<std::size_t> positions;
-    if (changes.complete) {
-        positions.resize(m_shown.size());
-        for (std::size_t at = 0; at < positions.size(); ++at)
-            positions[at] = at;
-    } else {
-        for (const std::u16string& mac : dirtyMacs) {
-            if (const auto found = m_positionsOfMac.find(mac); found != m_positionsOfMac.end())
-                positions.insert(positions.end(), found->second.begin(), found->second.end());
-        }
-        std::sort(positions.begin(), positions.end());
-    }
+    m_pending.clear();
+}
 
+void CDeviceListUpdater::AddPositionsOfMac(const std::u16string& mac, std::vector<std::size_t>& positions) const
+{
+    if (const auto found = m_positionsOfMac.find(mac); found != m_positionsOfMac.end())
+        positions.insert(positions.end(), found->second.begin(), found->second.end());
+}
+
+void CDeviceListUpdater::MergePending(std::vector<std::size_t>& positions)
+{
+    if (positions.empty())
+        return;
+    std::sort(positions.begin(), positions.end());
+    std::vector<std::size_t> merged;
+    merged.reserve(m_pending.size() + positions.size());
+    std::merge(m_pending.begin(), m_pending.end(), positions.begin(), positions.end(), std::back_inserter(merged));
+    merged.erase(std::unique(merged.begin(), merged.end()), merged.end());
+    m_pending = std::move(merged);
+}
+
+void CDeviceListUpdater::TakeEntry(
+    const std::pair<std::size_t, DEVICE_ITEM_T>& change, std::vector<std::size_t>& positions)
+{
+    const auto& [position, item] = change;
+    const bool added = position >= m_shown.size();
+    if (added)
+        m_shown.resize(position + 1);
+    m_shown[position] = item;
+    const std::u16string mac = UpperAscii(FieldView(item.szMAC));
+    if (mac.empty())
+        return;
+    if (added)
+        m_positionsOfMac[mac].push_back(position);
+    AddPositionsOfMac(mac, positions);
+}
+
+void CDeviceListUpdater::TakeIncoming(std::size_t count)
+{
+    // Bring the table as shown up to date in the order it was copied, and note whose rows may
+    // change: every row that shows the MAC text of a changed entry (one, unless devices report
+    // the same MAC in different letter case), as a pass over the whole table would meet them.
+    std::vector<std::size_t> positions;
+    while (!m_incoming.empty()) {
+        IncomingChanges& oldest = m_incoming.front();
+        if (m_nIncomingTaken == oldest.items.size() && oldest.rewriteMacs.empty()) {
+            m_incoming.pop_front();
+            m_nIncomingTaken = 0;
+            continue;
+        }
+        if (count-- == 0)
+            break;
+        if (m_nIncomingTaken < oldest.items.size()) {
+            TakeEntry(oldest.items[m_nIncomingTaken++], positions);
+        } else {
+            AddPositionsOfMac(oldest.rewriteMacs.back(), positions);
+            oldest.rewriteMacs.pop_back();
+        }
+    }
+    MergePending(positions);
+}
+
+void CDeviceListUpdater::WriteRows(const std::u16string& search)
+{
     const std::u16string upperSearch = UpperAscii(search);
+    const std::size_t count = std::min(m_pending.size(), m_nEntriesPerPass);
     int rowCount = m_rows.RowCount();
     m_rows.BeginRowUpdate();
-    for (const std::size_t position : positions) {
-        std::array<std::u16string, 5> texts = ColumnTexts(m_shown[position]);
+    for (std::size_t next = 0; next < count; ++next) {
+        std::array<std::u16string, 5> texts = ColumnTexts(m_shown[m_pending[next]]);
         if (texts[1].empty())
             continue;
         if (!upperSearch.empty() && !MatchesSearch(texts, upperSearch))
@@ -134,12 +182,12 @@ int CDeviceListUpdater::Apply(DeviceTableChanges& changes, const std::u16string&
         const bool known = found != m_rowOfMac.end();
         const int row = known ? found->second : rowCount;
         if (!known) {
-            // A new row shows its texts upper-cased until the next pass rewrites them as stored.
+            // A new row shows its texts upper-cased until a later pass rewrites them as stored.
             for (std::u16string& text : texts)
                 text = UpperAscii(text);
             m_rows.AppendRow();
             m_rowOfMac.emplace(mac, row);
-            m_newRowMacs.insert(mac);
+            m_newRowMacs.push_back(mac);
             ++rowCount;
             LogInfo(u"%s:New device MAC is %s.", u"CLanSeekerDlg::UpdateDeviceList", mac.c_str());
         }
@@ -148,7 +196,7 @@ int CDeviceListUpdater::Apply(DeviceTableChanges& changes, const std::u16string&
             m_rows.SetCellText(row, kColumnIp + static_cast<int>(i), texts[i]);
     }
     m_rows.EndRowUpdate();
-    return rowCount;
+    m_pending.erase(m_pending.begin(), m_pending.begin() + static_cast<std::ptrdiff_t>(count));
 }
 
 void CDeviceListUpdater::Clear()

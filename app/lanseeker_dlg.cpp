@@ -33,10 +33,15 @@
 #include <QLineEdit>
 #include <QMenu>
 #include <QMouseEvent>
+#include <QTimer>
 #include <QTimerEvent>
 #include <QWindow>
 
 #include <array>
+
+#ifdef __GLIBC__
+#include <malloc.h>
+#endif
 
 namespace {
 
@@ -248,6 +253,25 @@ void CLanSeekerDlg::SendMessageToDevice()
 void CLanSeekerDlg::UpdateDeviceList()
 {
     ShowOnlineCount(m_listUpdater->UpdateFrom(*CControl::GetInstance(), m_strSearch));
+    // What one pass left is taken up as soon as input and painting have had their turn, so a
+    // long list fills in a moment without the window ever waiting on it.
+    if (m_listUpdater->HasPendingEntries() && !m_bListPassQueued) {
+        m_bListPassQueued = true;
+        QTimer::singleShot(0, this, &CLanSeekerDlg::ContinueDeviceList);
+    }
+}
+
+void CLanSeekerDlg::ContinueDeviceList()
+{
+    m_bListPassQueued = false;
+    // A Search or Refresh in between emptied the list; it fills again on the timer's tick.
+    if (m_listUpdater->HasPendingEntries())
+        UpdateDeviceList();
+}
+
+bool CLanSeekerDlg::IsDeviceListCurrent() const
+{
+    return !m_listUpdater->HasPendingEntries();
 }
 
 void CLanSeekerDlg::ShowOnlineCount(int count)
@@ -263,6 +287,12 @@ QString CLanSeekerDlg::OnlineCountText() const
 void CLanSeekerDlg::ClearList()
 {
     m_listUpdater->Clear();
+#ifdef __GLIBC__
+    // A long list leaves hundreds of thousands of small freed blocks, which the allocator
+    // otherwise gathers up in the middle of the next list pass; gather them here, and give the
+    // memory back.
+    malloc_trim(0);
+#endif
     ShowOnlineCount(0);
     m_pSettingDlg->hide();
 }

@@ -27,6 +27,8 @@ public:
     void InitWindow();
 
     void UpdateDeviceList();
+    // False while the rows still lag the device table (a pass left entries for the next one).
+    bool IsDeviceListCurrent() const;
     // One Discover on every adapter; successive calls alternate between modes 2 and 3.
     static void SendMessageToDevice();
 
@@ -55,6 +57,7 @@ private:
     void StartTimers();
     void ClearList();
     void ShowOnlineCount(int count);
+    void ContinueDeviceList();
 
     CDeviceSettingDlg* m_pSettingDlg = nullptr;
     CMyListCtrl* m_pListDevices = nullptr;
@@ -63,6 +66,7 @@ private:
     std::unique_ptr<CListCtrlRows> m_rows;
     std::unique_ptr<CDeviceListUpdater> m_listUpdater;
     std::u16string m_strSearch;
+    bool m_bListPassQueued = false;
     int m_nListTimer = 0;
     int m_nTabTimer = 0;
     int m_nDiscoverTimer = 0;

@@ -18,6 +18,12 @@ namespace {
 
 constexpr int kDeviceCount = 10000;
 
+void ChangeOneDevice(int generation)
+{
+    const DEVICE_ITEM_T item = MakeListedDevice(ChangedDeviceIndex(generation, kDeviceCount), generation);
+    CControl::GetInstance()->UpdateDevice(&item);
+}
+
 // The main window with all devices listed once, as after the first discovery.
 struct FilledWindow {
     FilledWindow()
@@ -30,25 +36,21 @@ struct FilledWindow {
         }
         window.InitWindow();
         window.show();
-        window.UpdateDeviceList();
-        QCoreApplication::processEvents();
+        LetListCatchUp(window);
+        // The next change rewrites every new row as stored; a second after discovery, as here.
+        ChangeOneDevice(1);
+        LetListCatchUp(window);
     }
     QApplication& application = OffscreenApplication(); // before any widget
     CLanSeekerDlg window;
 };
-
-void ChangeOneDevice(int generation)
-{
-    const DEVICE_ITEM_T item = MakeListedDevice(ChangedDeviceIndex(generation, kDeviceCount), generation);
-    CControl::GetInstance()->UpdateDevice(&item);
-}
 
 // Argument 1 adds the repaint that follows on the window's thread.
 void BM_UpdateDeviceListOneChanged(benchmark::State& state)
 {
     const bool withRepaint = state.range(0) != 0;
     FilledWindow filled;
-    int generation = 1;
+    int generation = 2;
     for (auto _ : state) {
         state.PauseTiming();
         ChangeOneDevice(generation++);

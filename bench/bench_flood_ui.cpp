@@ -1,8 +1,9 @@
 // A flood: one million DiscoverAcks from random MACs through the receive path as fast as one
 // thread can make them, while the main window updates its list once a second. Reports the
 // process's peak memory, the messages the control queue dropped, the devices listed (the table
-// stops at its bound) and the slowest list update; beside it, the baseline of making the same
-// frames without handing them to the engine. Run alone: bench_flood_ui --benchmark_filter=Flood
+// stops at its bound) and the longest turn of the window's thread, list updates included; beside
+// it, the baseline of making the same frames without handing them to the engine.
+// Run alone: bench_flood_ui --benchmark_filter=Flood
 #include "app/lanseeker_dlg.h"
 #include "base/wide_text.h"
 #include "controls/my_list_ctrl.h"
@@ -103,7 +104,7 @@ void BM_Flood(benchmark::State& state)
     CLanSeekerDlg window;
     window.InitWindow();
     window.show();
-    double slowestTickMs = 0;
+    double slowestTurnMs = 0;
     int ticks = 0;
     for (auto _ : state) {
         std::atomic<bool> done{false};
@@ -116,17 +117,24 @@ void BM_Flood(benchmark::State& state)
             }
             done = true;
         });
-        // The window's thread: the list update once a second until the flood is handled.
+        // The window's thread as its event loop runs it: the timer's list update once a second,
+        // and between ticks the events that came, the list's follow-up passes among them. Each
+        // turn is timed: the longest is how long the window was ever unable to answer.
         auto nextTick = Clock::now() + std::chrono::seconds(1);
-        while (!done || control->QueuedCtrlMsgs() != 0) {
-            std::this_thread::sleep_until(nextTick);
-            nextTick += std::chrono::seconds(1);
-            const auto tickStart = Clock::now();
-            window.UpdateDeviceList();
-            QCoreApplication::processEvents();
-            slowestTickMs
-                = std::max(slowestTickMs, std::chrono::duration<double, std::milli>(Clock::now() - tickStart).count());
-            ++ticks;
+        const auto timedTurn = [&slowestTurnMs](auto&& turn) {
+            const auto turnStart = Clock::now();
+            turn();
+            slowestTurnMs
+                = std::max(slowestTurnMs, std::chrono::duration<double, std::milli>(Clock::now() - turnStart).count());
+        };
+        while (!done || control->QueuedCtrlMsgs() != 0 || !window.IsDeviceListCurrent()) {
+            if (Clock::now() >= nextTick) {
+                nextTick += std::chrono::seconds(1);
+                timedTurn([&window] { window.UpdateDeviceList(); });
+                ++ticks;
+            }
+            timedTurn([] { QCoreApplication::processEvents(); });
+            std::this_thread::sleep_for(std::chrono::milliseconds(1));
         }
         sender.join();
         window.UpdateDeviceList();
@@ -136,7 +144,7 @@ void BM_Flood(benchmark::State& state)
     state.counters["rows"] = window.DeviceList()->GetItemCount();
     state.counters["queue_drops"] = static_cast<double>(control->DroppedCtrlMsgs());
     state.counters["peak_rss_mb"] = static_cast<double>(PeakResidentBytes()) / (1024.0 * 1024.0);
-    state.counters["slowest_tick_ms"] = slowestTickMs;
+    state.counters["slowest_turn_ms"] = slowestTurnMs;
     state.counters["ticks"] = ticks;
     state.counters["frames_per_s"] = benchmark::Counter(kReplies, benchmark::Counter::kIsIterationInvariantRate);
 }

@@ -15,6 +15,8 @@
 
 #include <benchmark/benchmark.h>
 
+#include <algorithm>
+#include <chrono>
 #include <cstdio>
 #include <cstdlib>
 #include <memory>
@@ -34,6 +36,12 @@ void FillTable()
     }
 }
 
+void ChangeOneDevice(int generation)
+{
+    const DEVICE_ITEM_T item = MakeListedDevice(ChangedDeviceIndex(generation, kDeviceCount), generation);
+    CControl::GetInstance()->UpdateDevice(&item);
+}
+
 // The main window with all devices listed once, as after the first discovery. One for the
 // whole program: the figures per device are taken while it is built.
 struct FilledWindow {
@@ -44,9 +52,11 @@ struct FilledWindow {
         tableBytes = ResidentBytes() - before;
         window.InitWindow();
         window.show();
-        window.UpdateDeviceList();
-        QCoreApplication::processEvents();
+        LetListCatchUp(window);
         totalBytes = ResidentBytes() - before;
+        // The next change rewrites every new row as stored; a second after discovery, as here.
+        ChangeOneDevice(1);
+        LetListCatchUp(window);
     }
     QApplication& application = OffscreenApplication(); // before any widget
     CLanSeekerDlg window;
@@ -58,12 +68,6 @@ FilledWindow& Filled()
 {
     static FilledWindow* filled = new FilledWindow();
     return *filled;
-}
-
-void ChangeOneDevice(int generation)
-{
-    const DEVICE_ITEM_T item = MakeListedDevice(ChangedDeviceIndex(generation, kDeviceCount), generation);
-    CControl::GetInstance()->UpdateDevice(&item);
 }
 
 void CheckRows(benchmark::State& state)
@@ -110,7 +114,7 @@ void BM_ListUpdateOneChanged(benchmark::State& state)
 {
     const bool withRepaint = state.range(0) != 0;
     FilledWindow& filled = Filled();
-    static int generation = 1;
+    static int generation = 2;
     for (auto _ : state) {
         state.PauseTiming();
         ChangeOneDevice(generation++);
@@ -123,25 +127,42 @@ void BM_ListUpdateOneChanged(benchmark::State& state)
 }
 BENCHMARK(BM_ListUpdateOneChanged)->ArgName("repaint")->Arg(0)->Arg(1)->Unit(benchmark::kMillisecond);
 
-// Search: every row is deleted and the next tick lists the matching devices again. Argument 0
-// searches for nothing (every device comes back), 1 for a text one device in ten carries.
+// Search: every row is deleted and the next tick lists the matching devices again, in passes
+// between the window's events. Argument 0 searches for nothing (every device comes back), 1 for
+// a text one device in ten carries. The time is the whole refill; longest_pass_ms its longest
+// pass, which is how long the window could not answer; click_ms the click that empties the list.
 void BM_SearchRefill(benchmark::State& state)
 {
     FilledWindow& filled = Filled();
     auto* edit = filled.window.findChild<QLineEdit*>();
     const QString text = state.range(0) != 0 ? QStringLiteral("0101000") : QString();
+    double longestPassMs = 0;
+    double clickMs = 0;
+    const auto timedPass = [&longestPassMs](auto&& pass) {
+        const auto started = std::chrono::steady_clock::now();
+        pass();
+        longestPassMs = std::max(longestPassMs,
+            std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - started).count());
+    };
     for (auto _ : state) {
         if (edit)
             edit->setText(text);
+        const auto clicked = std::chrono::steady_clock::now();
         filled.window.OnBnClickedButtonSearch();
-        filled.window.UpdateDeviceList();
+        clickMs = std::max(
+            clickMs, std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - clicked).count());
+        timedPass([&filled] { filled.window.UpdateDeviceList(); });
+        while (!filled.window.IsDeviceListCurrent())
+            timedPass([] { QCoreApplication::processEvents(); });
         QCoreApplication::processEvents();
     }
     state.counters["rows"] = filled.window.DeviceList()->GetItemCount();
+    state.counters["longest_pass_ms"] = longestPassMs;
+    state.counters["click_ms"] = clickMs;
     if (edit)
         edit->clear();
     filled.window.OnBnClickedButtonSearch();
-    filled.window.UpdateDeviceList();
+    LetListCatchUp(filled.window);
 }
 BENCHMARK(BM_SearchRefill)->ArgName("filtered")->Arg(0)->Arg(1)->Unit(benchmark::kMillisecond)->Iterations(3);
 

@@ -1,5 +1,6 @@
 // The list update that copies only what changed shows, after every tick, exactly what a pass
-// over the whole table on every change shows; the second is kept here as the reference.
+// over the whole table on every change shows; the second is kept here as the reference. So does
+// an update that writes one entry per pass, once the passes that follow a tick are done.
 #include "app/device_list_updater.h"
 #include "base/wide_text.h"
 #include "core/control.h"
@@ -145,6 +146,8 @@ TEST(DeviceListChanges, ShowWhatAPassOverTheWholeTableShows)
     Rows changeRows;
     CDeviceListUpdater whole(wholeRows);
     CDeviceListUpdater changes(changeRows);
+    Rows slicedRows;
+    CDeviceListUpdater sliced(slicedRows, 1);
     ReferenceList reference;
     int number = 0;
     for (const Step& step : steps) {
@@ -164,6 +167,9 @@ TEST(DeviceListChanges, ShowWhatAPassOverTheWholeTableShows)
             EXPECT_EQ(changes.UpdateFrom(*control, step.search), static_cast<int>(reference.cells.size()));
             EXPECT_EQ(wholeRows.cells, reference.cells);
             EXPECT_EQ(changeRows.cells, reference.cells);
+            for (int pass = 0; pass == 0 || sliced.HasPendingEntries(); ++pass)
+                ASSERT_LE(sliced.UpdateFrom(*control, step.search), static_cast<int>(reference.cells.size()));
+            EXPECT_EQ(slicedRows.cells, reference.cells);
             break;
         case Op::ClearTable:
             control->ClearDeviceList();
@@ -172,6 +178,7 @@ TEST(DeviceListChanges, ShowWhatAPassOverTheWholeTableShows)
             reference.Clear();
             whole.Clear();
             changes.Clear();
+            sliced.Clear();
             break;
         }
     }

@@ -173,4 +173,41 @@ TEST_F(DeviceListUpdateTest, ClearStartsNumberingAgainInTableOrder)
     EXPECT_EQ(Cell(0, kColumnMac), u"0011223344BB");
 }
 
+// A flood fills the table faster than rows can be written: each pass writes a bounded share in
+// table order, and what arrives meanwhile joins the queue in its place.
+TEST_F(DeviceListUpdateTest, EachPassWritesABoundedShareInTableOrder)
+{
+    CControl* control = CControl::GetInstance();
+    FakeDeviceRows shownRows;
+    CDeviceListUpdater bounded(shownRows, 2);
+    for (const char* mac : {"0A", "0B", "0C", "0D", "0E"})
+        Report("198.18.0.1", mac);
+
+    EXPECT_EQ(bounded.UpdateFrom(*control, u""), 2);
+    EXPECT_TRUE(bounded.HasPendingEntries());
+    Report("198.18.0.9", "0A"); // a shown row changes
+    Report("198.18.0.1", "0F"); // a newcomer queues behind the rest
+    for (int pass = 0; pass < 10 && bounded.HasPendingEntries(); ++pass) {
+        const int before = shownRows.RowCount();
+        EXPECT_LE(bounded.UpdateFrom(*control, u""), before + 2);
+    }
+    EXPECT_FALSE(bounded.HasPendingEntries());
+    const std::vector<std::u16string> order = {u"0A", u"0B", u"0C", u"0D", u"0E", u"0F"};
+    for (std::size_t row = 0; row < order.size(); ++row) {
+        EXPECT_EQ(shownRows.CellText(static_cast<int>(row), kColumnMac), order[row]);
+        EXPECT_EQ(shownRows.CellText(static_cast<int>(row), kColumnIndex), AsciiToUtf16(std::to_string(row + 1)));
+    }
+    EXPECT_EQ(shownRows.CellText(0, kColumnIp), u"198.18.0.9");
+
+    // Search empties the list with entries still queued: none of them comes back on its own.
+    control->ClearDeviceList();
+    bounded.Clear();
+    for (const char* mac : {"1A", "1B", "1C"})
+        Report("198.18.0.2", mac);
+    EXPECT_EQ(bounded.UpdateFrom(*control, u""), 2);
+    bounded.Clear();
+    EXPECT_FALSE(bounded.HasPendingEntries());
+    EXPECT_EQ(shownRows.RowCount(), 0);
+}
+
 } // namespace

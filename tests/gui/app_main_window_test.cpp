@@ -3,6 +3,7 @@
 // both keys, and the captions that the colour handling enlarges.
 #include "app/about_dlg.h"
 #include "app/about_template.h"
+#include "app/device_list_updater.h"
 #include "app/lanseeker_dlg.h"
 #include "app/lanseeker_template.h"
 #include "base/wide_text.h"
@@ -30,6 +31,7 @@
 
 #include <cstring>
 #include <memory>
+#include <string>
 
 #include <gtest/gtest.h>
 
@@ -110,6 +112,39 @@ TEST_F(MainWindowTest, EnterRunsSearchAndTheFilterAppliesAtTheNextTick)
     EXPECT_EQ(window->DeviceList()->GetItemText(0, 3), u"0011223344BB");
     EXPECT_EQ(window->DeviceList()->GetItemText(0, 1), u"1");
     EXPECT_EQ(window->OnlineCountText(), QStringLiteral("1"));
+}
+
+// More answers than one pass writes: the rest follows between events, not a second later, and
+// a Search in the middle leaves the list empty until the timer's next tick.
+TEST_F(MainWindowTest, LongListFillsBetweenEventsAndSearchStopsTheRest)
+{
+    const int devices = static_cast<int>(CDeviceListUpdater::kDefaultEntriesPerPass) * 2 + 10;
+    const auto reportAll = [devices] {
+        for (int i = 0; i < devices; ++i) {
+            const std::string mac = "025E0001" + std::to_string(1000 + i);
+            ReportDevice("198.18.2.1", mac.c_str(), "Aster Door");
+        }
+    };
+    reportAll();
+    window->UpdateDeviceList();
+    EXPECT_EQ(window->DeviceList()->GetItemCount(), static_cast<int>(CDeviceListUpdater::kDefaultEntriesPerPass));
+    EXPECT_FALSE(window->IsDeviceListCurrent());
+    for (int turn = 0; turn < 10 && !window->IsDeviceListCurrent(); ++turn)
+        QCoreApplication::processEvents();
+    EXPECT_TRUE(window->IsDeviceListCurrent());
+    EXPECT_EQ(window->DeviceList()->GetItemCount(), devices);
+    EXPECT_EQ(window->OnlineCountText(), QString::number(devices));
+    EXPECT_EQ(window->DeviceList()->GetItemText(devices - 1, 1), AsciiToUtf16(std::to_string(devices)));
+
+    window->OnBnClickedButtonRefresh();
+    reportAll();
+    window->UpdateDeviceList();
+    ASSERT_FALSE(window->IsDeviceListCurrent());
+    window->OnBnClickedButtonSearch();
+    for (int turn = 0; turn < 10; ++turn)
+        QCoreApplication::processEvents();
+    EXPECT_EQ(window->DeviceList()->GetItemCount(), 0);
+    EXPECT_EQ(window->OnlineCountText(), QStringLiteral("0"));
 }
 
 TEST_F(MainWindowTest, EscapeClosesNothingAndEnterInThePanelDoesNotSearch)

@@ -1,10 +1,12 @@
 // What the window benchmarks share: an offscreen application and the devices they list.
 #pragma once
 
+#include "app/lanseeker_dlg.h"
 #include "base/wide_text.h"
 #include "protocol/records.h"
 
 #include <QApplication>
+#include <QCoreApplication>
 
 #include <cstdio>
 #include <cstdlib>
@@ -44,4 +46,12 @@ inline DEVICE_ITEM_T MakeListedDevice(int index, int generation)
 inline int ChangedDeviceIndex(long long generation, int deviceCount)
 {
     return static_cast<int>((generation * 7919) % deviceCount);
+}
+
+// One list update, then the window's events until its list has caught up with the device table.
+inline void LetListCatchUp(CLanSeekerDlg& window)
+{
+    window.UpdateDeviceList();
+    while (!window.IsDeviceListCurrent())
+        QCoreApplication::processEvents();
 }
