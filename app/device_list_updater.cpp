@@ -47,13 +47,16 @@ CDeviceListUpdater::CDeviceListUpdater(IDeviceListRows& rows, std::size_t entrie
 void CDeviceListUpdater::ForgetTable()
 {
     ForgetShown();
+    m_nCopiedPositions = 0;
+    m_bCopyCut = false;
     m_nGeneration = kNoDeviceGeneration;
     m_nSequence = 0;
 }
 
 int CDeviceListUpdater::UpdateFrom(CControl& control, const std::u16string& search)
 {
-    DeviceTableChanges changes = control.CopyDeviceChanges(m_nGeneration, m_nSequence);
+    DeviceTableChanges changes
+        = control.CopyDeviceChanges(m_nGeneration, m_nSequence, m_nEntriesPerPass, m_nCopiedPositions);
     return Apply(changes, search);
 }
 
@@ -74,6 +77,7 @@ int CDeviceListUpdater::Update(DEVICE_ITEM_T* table, const std::u16string& searc
         if (changes.complete || at >= m_shown.size() || !SameDeviceTexts(entries[at], m_shown[at]))
             changes.items.emplace_back(at, entries[at]);
     }
+    changes.changed = !changes.items.empty();
     return Apply(changes, search);
 }
 
@@ -81,14 +85,18 @@ int CDeviceListUpdater::Apply(DeviceTableChanges& changes, const std::u16string&
 {
     m_nGeneration = changes.generation;
     m_nSequence = changes.sequence;
+    m_nCopiedPositions = changes.copiedPositions;
+    m_bCopyCut = changes.cut;
     if (changes.complete)
         ForgetShown();
-    if (!changes.items.empty()) {
+    IncomingChanges incoming{std::move(changes.items), {}};
+    if (changes.changed) {
         // A change was found: the rows added since the last one are rewritten as stored, once
         // the entries copied with it are taken.
-        m_incoming.push_back({std::move(changes.items), std::move(m_newRowMacs)});
-        m_newRowMacs.clear();
+        incoming.rewriteMacs.swap(m_newRowMacs);
     }
+    if (!incoming.items.empty() || !incoming.rewriteMacs.empty())
+        m_incoming.push_back(std::move(incoming));
     TakeIncoming(m_nEntriesPerPass);
     if (!m_pending.empty())
         WriteRows(search);
@@ -98,7 +106,11 @@ int CDeviceListUpdater::Apply(DeviceTableChanges& changes, const std::u16string&
 void CDeviceListUpdater::ForgetShown()
 {
     m_shown.clear();
-    m_positionsOfMac.clear();
+    // The rows stay; only where their devices stand in the table is forgotten.
+    for (auto place = m_placesOfMac.begin(); place != m_placesOfMac.end();) {
+        place->second.positions.clear();
+        place = place->second.row < 0 ? m_placesOfMac.erase(place) : std::next(place);
+    }
     m_incoming.clear();
     m_nIncomingTaken = 0;
     m_newRowMacs.clear();
@@ -107,8 +119,8 @@ void CDeviceListUpdater::ForgetShown()
 
 void CDeviceListUpdater::AddPositionsOfMac(const std::u16string& mac, std::vector<std::size_t>& positions) const
 {
-    if (const auto found = m_positionsOfMac.find(mac); found != m_positionsOfMac.end())
-        positions.insert(positions.end(), found->second.begin(), found->second.end());
+    if (const auto found = m_placesOfMac.find(mac); found != m_placesOfMac.end())
+        positions.insert(positions.end(), found->second.positions.begin(), found->second.positions.end());
 }
 
 void CDeviceListUpdater::MergePending(std::vector<std::size_t>& positions)
@@ -134,9 +146,10 @@ void CDeviceListUpdater::TakeEntry(
     const std::u16string mac = UpperAscii(FieldView(item.szMAC));
     if (mac.empty())
         return;
+    MacPlaces& places = m_placesOfMac[mac];
     if (added)
-        m_positionsOfMac[mac].push_back(position);
-    AddPositionsOfMac(mac, positions);
+        places.positions.push_back(position);
+    positions.insert(positions.end(), places.positions.begin(), places.positions.end());
 }
 
 void CDeviceListUpdater::TakeIncoming(std::size_t count)
@@ -178,15 +191,13 @@ void CDeviceListUpdater::WriteRows(const std::u16string& search)
             continue;
 
         const std::u16string mac = UpperAscii(texts[1]);
-        const auto found = m_rowOfMac.find(mac);
-        const bool known = found != m_rowOfMac.end();
-        const int row = known ? found->second : rowCount;
-        if (!known) {
+        int& row = m_placesOfMac[mac].row;
+        if (row < 0) {
+            row = rowCount;
             // A new row shows its texts upper-cased until a later pass rewrites them as stored.
             for (std::u16string& text : texts)
                 text = UpperAscii(text);
             m_rows.AppendRow();
-            m_rowOfMac.emplace(mac, row);
             m_newRowMacs.push_back(mac);
             ++rowCount;
             LogInfo(u"%s:New device MAC is %s.", u"CLanSeekerDlg::UpdateDeviceList", mac.c_str());
@@ -204,7 +215,6 @@ void CDeviceListUpdater::Clear()
     m_rows.BeginRowUpdate();
     m_rows.RemoveAllRows();
     m_rows.EndRowUpdate();
-    m_rowOfMac.clear();
-    m_newRowMacs.clear();
+    m_placesOfMac.clear();
     ForgetTable();
 }

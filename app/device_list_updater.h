@@ -37,7 +37,7 @@ public:
 
     int RowCount() const { return m_rows.RowCount(); }
     // Entries a pass left for the next one; another pass soon brings the rows up to date.
-    bool HasPendingEntries() const { return !m_incoming.empty() || !m_pending.empty(); }
+    bool HasPendingEntries() const { return m_bCopyCut || !m_incoming.empty() || !m_pending.empty(); }
 
 private:
     int Apply(DeviceTableChanges& changes, const std::u16string& search);
@@ -67,12 +67,17 @@ private:
     std::vector<DEVICE_ITEM_T> m_shown;
     std::uint64_t m_nGeneration = kNoDeviceGeneration;
     std::uint64_t m_nSequence = 0;
-    // Upper-cased MAC text -> row, so a device is found again whatever letter case it reports
-    // and without scanning every row for every entry.
-    std::unordered_map<std::u16string, int> m_rowOfMac;
-    // Upper-cased MAC text -> the table positions whose MAC reads so (one, unless devices
-    // report the same MAC in different letter case); a row shows the last of them.
-    std::unordered_map<std::u16string, std::vector<std::size_t>> m_positionsOfMac;
+    std::size_t m_nCopiedPositions = 0;
+    bool m_bCopyCut = false; // the last copy left changes for the next
+    // By upper-cased MAC text: its row, so a device is found again whatever letter case it
+    // reports and without scanning every row for every entry; and the table positions whose
+    // MAC reads so (one, unless devices report the same MAC in different letter case), of
+    // which the row shows the last. One entry per device: at 100,000 devices every byte counts.
+    struct MacPlaces {
+        int row = -1;
+        std::vector<std::size_t> positions;
+    };
+    std::unordered_map<std::u16string, MacPlaces> m_placesOfMac;
     // Rows added since the last change was found, which show upper-cased texts until the next
     // pass that finds a change rewrites them as stored.
     std::vector<std::u16string> m_newRowMacs;

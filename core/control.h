@@ -91,8 +91,12 @@ public:
     void SetDiscoverObserver(DiscoverObserver observer);
     // The entries inserted, or refreshed with other texts, since `sequence` of `generation` (as
     // a previous result gave them); the whole table when the generation is another or the
-    // changes since then are no longer all known.
-    DeviceTableChanges CopyDeviceChanges(std::uint64_t generation, std::uint64_t sequence);
+    // changes since then are no longer all known. A reader that passes the positions it has
+    // copied and a `limit` gets the changes among those, and then the positions after them in
+    // table order, as many as the limit leaves room for: it never holds the lock, nor its own
+    // thread, for long, and a table that a flood fills reaches it in order.
+    DeviceTableChanges CopyDeviceChanges(std::uint64_t generation, std::uint64_t sequence,
+        std::size_t limit = kNoCopyLimit, std::size_t copiedPositions = kWholeTableCopied);
 
 private:
     CControl();
@@ -106,6 +110,9 @@ private:
     std::mutex m_lock;
     std::thread* m_pWorkerThread = nullptr;
     std::thread* m_pTickThread = nullptr;
+    // The queue has a lock of its own, so that posting a captured reply never waits for the
+    // worker's table updates or the window's copies of the table.
+    std::mutex m_queueLock;
     CTRL_MSG_T* m_pQueueHead = nullptr;
     CTRL_MSG_T* m_pQueueTail = nullptr;
     // Manual-reset event: set on every post, reset by the worker once the queue is empty.

@@ -41,7 +41,7 @@ void CControl::PostCtrlMsg(std::uint32_t nCode, std::uint8_t* pData)
     std::uint64_t dropsToReport = 0;
     bool queued = false;
     {
-        std::lock_guard lock(m_lock);
+        std::lock_guard lock(m_queueLock);
         if (m_nQueuedMsgs >= kMaxQueuedCtrlMsgs) {
             dropsToReport = m_queueDrops.Drop(hsc::DropCounter::Clock::now());
         } else {
@@ -73,13 +73,13 @@ void CControl::ReportQueueDrops(std::uint64_t count)
 
 std::size_t CControl::QueuedCtrlMsgs()
 {
-    std::lock_guard lock(m_lock);
+    std::lock_guard lock(m_queueLock);
     return m_nQueuedMsgs;
 }
 
 std::uint64_t CControl::DroppedCtrlMsgs()
 {
-    std::lock_guard lock(m_lock);
+    std::lock_guard lock(m_queueLock);
     return m_queueDrops.Total();
 }
 
@@ -103,21 +103,27 @@ int CControl::OnCtrlMsg(std::uint32_t nCode, std::uint32_t /*wParam*/, std::uint
 
 void CControl::CtrlMsgThread(CControl* control)
 {
-    std::unique_lock lock(control->m_lock);
+    std::unique_lock lock(control->m_queueLock);
     for (;;) {
         control->m_queueEvent.wait(lock, [control] { return control->m_bQueueEvent; });
         // Drain everything, including what is posted while a handler runs, before the event
-        // is reset under the same lock the producers set it under: no wake-up is lost.
-        while (CTRL_MSG_T* node = control->m_pQueueHead) {
-            control->m_pQueueHead = node->pNext;
-            if (control->m_pQueueHead == nullptr)
-                control->m_pQueueTail = nullptr;
-            --control->m_nQueuedMsgs;
+        // is reset under the same lock the producers set it under: no wake-up is lost. The
+        // messages are taken a whole queue at a time, so a flood costs one lock per batch here.
+        while (CTRL_MSG_T* batch = control->m_pQueueHead) {
+            control->m_pQueueHead = nullptr;
+            control->m_pQueueTail = nullptr;
             lock.unlock();
-            control->HandleQueuedMsg(*node);
-            delete[] node->pData;
-            delete node;
+            std::size_t handled = 0;
+            while (CTRL_MSG_T* node = batch) {
+                batch = node->pNext;
+                control->HandleQueuedMsg(*node);
+                delete[] node->pData;
+                delete node;
+                ++handled;
+            }
             lock.lock();
+            // Counted until handled, so the bound also covers the batch in hand.
+            control->m_nQueuedMsgs -= handled;
         }
         control->m_bQueueEvent = false;
     }
@@ -129,7 +135,7 @@ void CControl::CtrlTimerThread(CControl* control)
         control->PostCtrlMsg(CTRL_MSG_TICK, nullptr);
         std::uint64_t drops = 0;
         {
-            std::lock_guard lock(control->m_lock);
+            std::lock_guard lock(control->m_queueLock);
             drops = control->m_queueDrops.Due(hsc::DropCounter::Clock::now());
         }
         control->ReportQueueDrops(drops);

@@ -106,31 +106,38 @@ DEVICE_ITEM_T* CControl::CopyDeviceList()
     return head;
 }
 
-DeviceTableChanges CControl::CopyDeviceChanges(std::uint64_t generation, std::uint64_t sequence)
+DeviceTableChanges CControl::CopyDeviceChanges(
+    std::uint64_t generation, std::uint64_t sequence, std::size_t limit, std::size_t copiedPositions)
 {
     DeviceTableChanges changes;
     std::vector<std::size_t> positions;
     std::lock_guard lock(m_lock);
     changes.generation = m_nDeviceGeneration;
     changes.sequence = m_nDeviceSequence;
-    if (generation == m_nDeviceGeneration && sequence == m_nDeviceSequence)
-        return changes;
     changes.complete = generation != m_nDeviceGeneration || sequence < m_nChangeLogFloor;
-    if (changes.complete) {
-        changes.items.reserve(m_deviceByPosition.size());
-        for (std::size_t position = 0; position < m_deviceByPosition.size(); ++position)
-            changes.items.emplace_back(position, *m_deviceByPosition[position]);
-    } else {
+    const std::size_t size = m_deviceByPosition.size();
+    std::size_t copied = changes.complete ? 0 : std::min(copiedPositions, size);
+    if (!changes.complete) {
         const auto first = std::upper_bound(
             m_deviceChangeLog.begin(), m_deviceChangeLog.end(), std::make_pair(sequence, ~std::size_t{0}));
-        for (auto change = first; change != m_deviceChangeLog.end(); ++change)
-            positions.push_back(change->second);
+        changes.changed = first != m_deviceChangeLog.end();
+        for (auto change = first; change != m_deviceChangeLog.end(); ++change) {
+            if (change->second < copied)
+                positions.push_back(change->second);
+        }
         std::sort(positions.begin(), positions.end());
         positions.erase(std::unique(positions.begin(), positions.end()), positions.end());
-        changes.items.reserve(positions.size());
-        for (const std::size_t position : positions)
-            changes.items.emplace_back(position, *m_deviceByPosition[position]);
     }
+    // Then the positions the reader has not copied yet, in table order.
+    const std::size_t room = limit - std::min(limit, positions.size());
+    const std::size_t end = size - copied > room ? copied + room : size;
+    for (std::size_t position = copied; position < end; ++position)
+        positions.push_back(position);
+    changes.copiedPositions = end;
+    changes.cut = end < size;
+    changes.items.reserve(positions.size());
+    for (const std::size_t position : positions)
+        changes.items.emplace_back(position, *m_deviceByPosition[position]);
     for (auto& [position, item] : changes.items)
         item.pNext = nullptr;
     return changes;

@@ -11,7 +11,7 @@ inline constexpr int kCaptureTimeoutMs = 1;
 // A burst of replies must fit the kernel ring while the reader catches up; libpcap's default
 // of 2 MiB holds only a few thousand, and the answers of 100,000 devices to one Discover, sent
 // back to back, take about 80 MiB. Only the part a burst fills is ever resident.
-inline constexpr int kCaptureBufferBytes = 128 * 1024 * 1024;
+inline constexpr int kCaptureBufferBytes = 64 * 1024 * 1024;
 
 // A promiscuous capture (snapshot 65536, 1 ms read time-out) that sees only frames arriving at
 // the device, not the ones sent from this host. Null with the reason in `errorText` (which has

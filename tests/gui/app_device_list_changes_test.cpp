@@ -224,12 +224,36 @@ TEST(DeviceListChanges, AReaderGetsOnlyTheEntriesChangedSinceItsLastLook)
     ASSERT_EQ(afterClear.items.size(), 1u);
     EXPECT_EQ(FieldView(afterClear.items[0].second.szMAC), u"B1");
 
+    // A reader with a limit: the changes among what it has copied, then the rest in table order.
+    report(u"B2", u"198.18.0.8");
+    report(u"B3", u"198.18.0.9");
+    const DeviceTableChanges head = control->CopyDeviceChanges(kNoDeviceGeneration, 0, 2, 0);
+    EXPECT_TRUE(head.complete);
+    EXPECT_TRUE(head.cut);
+    ASSERT_EQ(head.items.size(), 2u);
+    EXPECT_EQ(head.copiedPositions, 2u);
+    report(u"B1", u"198.18.0.10"); // copied already: comes again as a change
+    report(u"B4", u"198.18.0.11"); // not yet copied: comes in its turn
+    const DeviceTableChanges rest = control->CopyDeviceChanges(head.generation, head.sequence, 2, head.copiedPositions);
+    EXPECT_FALSE(rest.complete);
+    EXPECT_TRUE(rest.changed);
+    EXPECT_TRUE(rest.cut);
+    ASSERT_EQ(rest.items.size(), 2u);
+    EXPECT_EQ(FieldView(rest.items[0].second.szIP), u"198.18.0.10");
+    EXPECT_EQ(FieldView(rest.items[1].second.szMAC), u"B3");
+    const DeviceTableChanges last = control->CopyDeviceChanges(rest.generation, rest.sequence, 2, rest.copiedPositions);
+    EXPECT_FALSE(last.changed);
+    EXPECT_FALSE(last.cut);
+    ASSERT_EQ(last.items.size(), 1u);
+    EXPECT_EQ(FieldView(last.items[0].second.szMAC), u"B4");
+    EXPECT_EQ(last.copiedPositions, 4u);
+
     // Many more changes than entries: the log is forgotten and the reader gets the whole table.
     for (int i = 0; i < 10000; ++i)
         report(u"B1", i % 2 ? u"198.18.0.6" : u"198.18.0.7");
     const DeviceTableChanges afterMany = control->CopyDeviceChanges(afterClear.generation, afterClear.sequence);
     EXPECT_TRUE(afterMany.complete);
-    EXPECT_EQ(afterMany.items.size(), 1u);
+    EXPECT_EQ(afterMany.items.size(), 4u);
     control->ClearDeviceList();
 }
 
