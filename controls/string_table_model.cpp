@@ -23,7 +23,7 @@ QVariant CStringTableModel::data(const QModelIndex& index, int role) const
     if (role != Qt::DisplayRole || !index.isValid() || index.row() >= m_nShownRows
         || !IsCell(index.row(), index.column()))
         return {};
-    return m_rows[static_cast<std::size_t>(index.row())][static_cast<std::size_t>(index.column())];
+    return Text(index.row(), index.column());
 }
 
 QVariant CStringTableModel::headerData(int section, Qt::Orientation orientation, int role) const
@@ -38,14 +38,22 @@ bool CStringTableModel::IsCell(int row, int column) const
     return row >= 0 && row < RowCount() && column >= 0 && column < m_headings.size();
 }
 
+std::pair<qsizetype, qsizetype> CStringTableModel::CellSpan(const QString& row, int column)
+{
+    qsizetype at = 0;
+    for (int skipped = 0; skipped < column; ++skipped)
+        at += 1 + row.at(at).unicode();
+    return {at + 1, row.at(at).unicode()};
+}
+
 int CStringTableModel::InsertColumn(int column, const QString& heading)
 {
     FlushBatch();
     const int at = std::clamp(column, 0, static_cast<int>(m_headings.size()));
     beginInsertColumns(QModelIndex(), at, at);
+    for (QString& cells : m_rows)
+        cells.insert(at == m_headings.size() ? cells.size() : CellSpan(cells, at).first - 1, QChar(0));
     m_headings.insert(at, heading);
-    for (auto& cells : m_rows)
-        cells.insert(cells.begin() + at, QString());
     endInsertColumns();
     return at;
 }
@@ -53,9 +61,12 @@ int CStringTableModel::InsertColumn(int column, const QString& heading)
 int CStringTableModel::InsertRow(int row, const QString& text)
 {
     const int at = std::clamp(row, 0, RowCount());
-    std::vector<QString> cells(static_cast<std::size_t>(m_headings.size()));
-    if (!cells.empty())
-        cells[0] = text;
+    QString cells(m_headings.size(), QChar(0));
+    if (!m_headings.isEmpty()) {
+        const QString first = text.left(kMaxCellLength);
+        cells[0] = QChar(static_cast<char16_t>(first.size()));
+        cells.insert(1, first);
+    }
     const bool appendInBatch = m_nBatchDepth > 0 && at == RowCount();
     if (appendInBatch) {
         m_rows.push_back(std::move(cells));
@@ -74,10 +85,13 @@ bool CStringTableModel::SetText(int row, int column, const QString& text)
 {
     if (!IsCell(row, column))
         return false;
-    QString& cell = m_rows[static_cast<std::size_t>(row)][static_cast<std::size_t>(column)];
-    if (cell == text)
+    QString& cells = m_rows[static_cast<std::size_t>(row)];
+    const auto [start, length] = CellSpan(cells, column);
+    const QStringView shown = QStringView(text).left(kMaxCellLength);
+    if (QStringView(cells).mid(start, length) == shown)
         return true;
-    cell = text;
+    cells[start - 1] = QChar(static_cast<char16_t>(shown.size()));
+    cells.replace(start, length, shown.data(), shown.size());
     NoteChange(row, column);
     return true;
 }
@@ -86,7 +100,9 @@ QString CStringTableModel::Text(int row, int column) const
 {
     if (!IsCell(row, column))
         return {};
-    return m_rows[static_cast<std::size_t>(row)][static_cast<std::size_t>(column)];
+    const QString& cells = m_rows[static_cast<std::size_t>(row)];
+    const auto [start, length] = CellSpan(cells, column);
+    return cells.mid(start, length);
 }
 
 bool CStringTableModel::RemoveRow(int row)

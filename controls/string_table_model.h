@@ -5,12 +5,16 @@
 #include <QString>
 #include <QStringList>
 
+#include <utility>
 #include <vector>
 
 class CStringTableModel : public QAbstractTableModel {
     Q_OBJECT
 public:
     explicit CStringTableModel(QObject* parent = nullptr);
+
+    // A cell holds at most this many UTF-16 units; a longer text is cut there.
+    static constexpr qsizetype kMaxCellLength = 0xFFFF;
 
     int rowCount(const QModelIndex& parent = QModelIndex()) const override;
     int columnCount(const QModelIndex& parent = QModelIndex()) const override;
@@ -33,11 +37,15 @@ public:
 
 private:
     bool IsCell(int row, int column) const;
+    // Where the text of `column` starts in `row` (after its length unit), and how long it is.
+    static std::pair<qsizetype, qsizetype> CellSpan(const QString& row, int column);
     void FlushBatch();
     void NoteChange(int row, int column);
 
     QStringList m_headings;
-    std::vector<std::vector<QString>> m_rows;
+    // One string per row: each cell is one unit holding its length, then its text. A list of
+    // a hundred thousand devices thus costs one allocation per row instead of one per cell.
+    std::vector<QString> m_rows;
     int m_nBatchDepth = 0;
     int m_nShownRows = 0; // rows the views know of; less than m_rows.size() only inside a batch
     int m_nDirtyTop = -1, m_nDirtyBottom = -1, m_nDirtyLeft = -1, m_nDirtyRight = -1;

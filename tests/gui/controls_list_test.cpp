@@ -1,4 +1,4 @@
-// The report list: batched change signals, fixed row height, selection and its highlight.
+// The report list: batched change signals, cell texts, fixed row height, selection and its highlight.
 #include "controls/my_list_ctrl.h"
 #include "controls/string_table_model.h"
 #include "gui_test_main.h"
@@ -95,6 +95,38 @@ TEST_F(ListFixture, OutOfRangeCellsAreRefusedWithoutHarm)
     EXPECT_EQ(m_list.GetItemText(0, 1), u"2");
     m_list.DeleteAllItems();
     EXPECT_EQ(m_list.GetItemCount(), 0);
+}
+
+// Each row keeps its cells in one string: any text, of any length up to the cell's limit, reads
+// back as written, whatever its neighbours hold, also after a column is inserted between them.
+TEST_F(ListFixture, CellsReadBackAsWrittenWhateverTheirContent)
+{
+    Fill(2);
+    const std::u16string withControls = std::u16string(u"a\0b", 3) + u"\x1f\xffff\U0001F600";
+    const std::u16string longest(static_cast<std::size_t>(CStringTableModel::kMaxCellLength), u'x');
+    ASSERT_TRUE(m_list.SetItemText(0, 0, withControls));
+    ASSERT_TRUE(m_list.SetItemText(0, 2, longest + u"cut"));
+    ASSERT_TRUE(m_list.SetItemText(1, 2, u"198.18.0.2"));
+    EXPECT_EQ(m_list.GetItemText(0, 0), withControls);
+    EXPECT_EQ(m_list.GetItemText(0, 1), u"1");
+    EXPECT_EQ(m_list.GetItemText(0, 2), longest);
+
+    // Shorter, longer and emptied again: the cells after it move with it.
+    for (const std::u16string& text : {std::u16string(u"198.18.255.254"), std::u16string(), std::u16string(u"z")}) {
+        ASSERT_TRUE(m_list.SetItemText(1, 1, text));
+        EXPECT_EQ(m_list.GetItemText(1, 1), text);
+        EXPECT_EQ(m_list.GetItemText(1, 2), u"198.18.0.2");
+    }
+
+    m_list.InsertColumn(1, u"MAC", 100);
+    EXPECT_EQ(m_list.GetItemText(0, 0), withControls);
+    EXPECT_EQ(m_list.GetItemText(0, 1), u"");
+    EXPECT_EQ(m_list.GetItemText(0, 2), u"1");
+    EXPECT_EQ(m_list.GetItemText(1, 3), u"198.18.0.2");
+    m_list.InsertColumn(4, u"Model", 100);
+    ASSERT_TRUE(m_list.SetItemText(1, 4, u"Beryl"));
+    EXPECT_EQ(m_list.GetItemText(1, 3), u"198.18.0.2");
+    EXPECT_EQ(m_list.GetItemText(1, 4), u"Beryl");
 }
 
 TEST_F(ListFixture, RowsAreFortyFivePixelsWhateverTheFont)
