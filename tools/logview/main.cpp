@@ -75,6 +75,12 @@ int main(int argc, char** argv)
         return 1;
     }
 
+    // A program listing a large site logs in bursts of hundreds of thousands of lines; a deep
+    // queue keeps them. Beyond the system's limit only with the right to pass it; else the limit.
+    const int queueBytes = 64 << 20;
+    if (::setsockopt(handle, SOL_SOCKET, SO_RCVBUFFORCE, &queueBytes, sizeof queueBytes) != 0)
+        ::setsockopt(handle, SOL_SOCKET, SO_RCVBUF, &queueBytes, sizeof queueBytes);
+
     // Larger than any valid datagram, so an oversized one is reported rather than cut.
     static std::uint8_t buffer[65536];
     for (;;) {
