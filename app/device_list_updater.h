@@ -19,8 +19,9 @@ class CControl;
 
 class CDeviceListUpdater {
 public:
-    // About 4 ms of work on an idle machine; about 20 ms on two cores that a flood keeps busy.
-    static constexpr std::size_t kDefaultEntriesPerPass = 1000;
+    // About 2 ms of work on an idle machine; up to about 25 ms on two cores that a flood of
+    // answers keeps busy.
+    static constexpr std::size_t kDefaultEntriesPerPass = 500;
 
     explicit CDeviceListUpdater(IDeviceListRows& rows, std::size_t entriesPerPass = kDefaultEntriesPerPass);
     CDeviceListUpdater(const CDeviceListUpdater&) = delete;

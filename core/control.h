@@ -7,6 +7,7 @@
 #include "protocol/msg_header.h"
 #include "protocol/records.h"
 
+#include <atomic>
 #include <condition_variable>
 #include <cstddef>
 #include <cstdint>
@@ -107,7 +108,13 @@ private:
     void ReportQueueDrops(std::uint64_t count);
     void HandleQueuedMsg(const CTRL_MSG_T& msg);
 
+    // Takes m_lock for a reader of the table on the window's side. The worker, which takes it
+    // for every reply, steps aside between replies while such a reader waits: a mutex promises
+    // no turn, and under a flood the window would otherwise wait tens of milliseconds.
+    std::unique_lock<std::mutex> LockForTableReader();
+
     std::mutex m_lock;
+    std::atomic<int> m_nWaitingTableReaders{0};
     std::thread* m_pWorkerThread = nullptr;
     std::thread* m_pTickThread = nullptr;
     // The queue has a lock of its own, so that posting a captured reply never waits for the

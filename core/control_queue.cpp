@@ -116,6 +116,8 @@ void CControl::CtrlMsgThread(CControl* control)
             std::size_t handled = 0;
             while (CTRL_MSG_T* node = batch) {
                 batch = node->pNext;
+                while (control->m_nWaitingTableReaders.load(std::memory_order_acquire) != 0)
+                    std::this_thread::yield();
                 control->HandleQueuedMsg(*node);
                 delete[] node->pData;
                 delete node;

@@ -90,9 +90,17 @@ void CControl::UpdateDevice(const DEVICE_ITEM_T* item)
     NoteDeviceChange(position);
 }
 
+std::unique_lock<std::mutex> CControl::LockForTableReader()
+{
+    m_nWaitingTableReaders.fetch_add(1, std::memory_order_acq_rel);
+    std::unique_lock lock(m_lock);
+    m_nWaitingTableReaders.fetch_sub(1, std::memory_order_acq_rel);
+    return lock;
+}
+
 DEVICE_ITEM_T* CControl::CopyDeviceList()
 {
-    std::lock_guard lock(m_lock);
+    const auto lock = LockForTableReader();
     DEVICE_ITEM_T* head = nullptr;
     DEVICE_ITEM_T** link = &head;
     for (const DEVICE_ITEM_T* entry = m_pDeviceHead; entry != nullptr; entry = entry->pNext) {
@@ -111,7 +119,7 @@ DeviceTableChanges CControl::CopyDeviceChanges(
 {
     DeviceTableChanges changes;
     std::vector<std::size_t> positions;
-    std::lock_guard lock(m_lock);
+    const auto lock = LockForTableReader();
     changes.generation = m_nDeviceGeneration;
     changes.sequence = m_nDeviceSequence;
     changes.complete = generation != m_nDeviceGeneration || sequence < m_nChangeLogFloor;
