@@ -55,8 +55,14 @@ void CDeviceListUpdater::ForgetTable()
 
 int CDeviceListUpdater::UpdateFrom(CControl& control, const std::u16string& search)
 {
-    DeviceTableChanges changes
-        = control.CopyDeviceChanges(m_nGeneration, m_nSequence, m_nEntriesPerPass, m_nCopiedPositions);
+    // A copy serves several passes, so the table's lock is taken seldom enough that the worker,
+    // which takes it for every reply, is not slowed down by a window catching up.
+    DeviceTableChanges changes;
+    if (m_incoming.empty())
+        changes = control.CopyDeviceChanges(
+            m_nGeneration, m_nSequence, m_nEntriesPerPass * kPassesPerCopy, m_nCopiedPositions);
+    else
+        changes = {m_nGeneration, m_nSequence, false, false, m_nCopiedPositions, m_bCopyCut, {}};
     return Apply(changes, search);
 }
 

@@ -22,6 +22,7 @@ public:
     // About 2 ms of work on an idle machine; up to about 25 ms on two cores that a flood of
     // answers keeps busy.
     static constexpr std::size_t kDefaultEntriesPerPass = 500;
+    static constexpr std::size_t kPassesPerCopy = 8;
 
     explicit CDeviceListUpdater(IDeviceListRows& rows, std::size_t entriesPerPass = kDefaultEntriesPerPass);
     CDeviceListUpdater(const CDeviceListUpdater&) = delete;

@@ -187,11 +187,14 @@ TEST_F(DeviceListUpdateTest, EachPassWritesABoundedShareInTableOrder)
     EXPECT_TRUE(bounded.HasPendingEntries());
     Report("198.18.0.9", "0A"); // a shown row changes
     Report("198.18.0.1", "0F"); // a newcomer queues behind the rest
-    for (int pass = 0; pass < 10 && bounded.HasPendingEntries(); ++pass) {
-        const int before = shownRows.RowCount();
-        EXPECT_LE(bounded.UpdateFrom(*control, u""), before + 2);
+    // The passes that follow at once, then the timer's next tick and the passes after it.
+    for (int tick = 0; tick < 2; ++tick) {
+        for (int pass = 0; pass < 10 && (pass == 0 || bounded.HasPendingEntries()); ++pass) {
+            const int before = shownRows.RowCount();
+            EXPECT_LE(bounded.UpdateFrom(*control, u""), before + 2);
+        }
+        EXPECT_FALSE(bounded.HasPendingEntries());
     }
-    EXPECT_FALSE(bounded.HasPendingEntries());
     const std::vector<std::u16string> order = {u"0A", u"0B", u"0C", u"0D", u"0E", u"0F"};
     for (std::size_t row = 0; row < order.size(); ++row) {
         EXPECT_EQ(shownRows.CellText(static_cast<int>(row), kColumnMac), order[row]);
