@@ -18,28 +18,15 @@ namespace {
 
 constexpr int kDeviceCount = 10000;
 
-void ChangeOneDevice(int generation)
-{
-    const DEVICE_ITEM_T item = MakeListedDevice(ChangedDeviceIndex(generation, kDeviceCount), generation);
-    CControl::GetInstance()->UpdateDevice(&item);
-}
-
 // The main window with all devices listed once, as after the first discovery.
 struct FilledWindow {
     FilledWindow()
     {
-        CControl* control = CControl::GetInstance();
-        control->ClearDeviceList();
-        for (int i = 0; i < kDeviceCount; ++i) {
-            const DEVICE_ITEM_T item = MakeListedDevice(i, 0);
-            control->UpdateDevice(&item);
-        }
+        FillDeviceTable(kDeviceCount);
         window.InitWindow();
         window.show();
         LetListCatchUp(window);
-        // The next change rewrites every new row as stored; a second after discovery, as here.
-        ChangeOneDevice(1);
-        LetListCatchUp(window);
+        SettleListAfterDiscovery(window, kDeviceCount);
     }
     QApplication& application = OffscreenApplication(); // before any widget
     CLanSeekerDlg window;
@@ -51,14 +38,7 @@ void BM_UpdateDeviceListOneChanged(benchmark::State& state)
     const bool withRepaint = state.range(0) != 0;
     FilledWindow filled;
     int generation = 2;
-    for (auto _ : state) {
-        state.PauseTiming();
-        ChangeOneDevice(generation++);
-        state.ResumeTiming();
-        filled.window.UpdateDeviceList();
-        if (withRepaint)
-            QCoreApplication::processEvents();
-    }
+    TimeOneDeviceChanged(state, filled.window, kDeviceCount, generation, withRepaint);
     if (filled.window.DeviceList()->GetItemCount() != kDeviceCount)
         state.SkipWithError("rows lost or duplicated");
 }

@@ -26,37 +26,19 @@ namespace {
 
 constexpr int kDeviceCount = 100000;
 
-void FillTable()
-{
-    CControl* control = CControl::GetInstance();
-    control->ClearDeviceList();
-    for (int i = 0; i < kDeviceCount; ++i) {
-        const DEVICE_ITEM_T item = MakeListedDevice(i, 0);
-        control->UpdateDevice(&item);
-    }
-}
-
-void ChangeOneDevice(int generation)
-{
-    const DEVICE_ITEM_T item = MakeListedDevice(ChangedDeviceIndex(generation, kDeviceCount), generation);
-    CControl::GetInstance()->UpdateDevice(&item);
-}
-
 // The main window with all devices listed once, as after the first discovery. One for the
 // whole program: the figures per device are taken while it is built.
 struct FilledWindow {
     FilledWindow()
     {
         const std::size_t before = ResidentBytes();
-        FillTable();
+        FillDeviceTable(kDeviceCount);
         tableBytes = ResidentBytes() - before;
         window.InitWindow();
         window.show();
         LetListCatchUp(window);
         totalBytes = ResidentBytes() - before;
-        // The next change rewrites every new row as stored; a second after discovery, as here.
-        ChangeOneDevice(1);
-        LetListCatchUp(window);
+        SettleListAfterDiscovery(window, kDeviceCount);
     }
     QApplication& application = OffscreenApplication(); // before any widget
     CLanSeekerDlg window;
@@ -113,16 +95,8 @@ BENCHMARK(BM_WholeTableCopyUnchanged)->Unit(benchmark::kMillisecond);
 void BM_ListUpdateOneChanged(benchmark::State& state)
 {
     const bool withRepaint = state.range(0) != 0;
-    FilledWindow& filled = Filled();
     static int generation = 2;
-    for (auto _ : state) {
-        state.PauseTiming();
-        ChangeOneDevice(generation++);
-        state.ResumeTiming();
-        filled.window.UpdateDeviceList();
-        if (withRepaint)
-            QCoreApplication::processEvents();
-    }
+    TimeOneDeviceChanged(state, Filled().window, kDeviceCount, generation, withRepaint);
     CheckRows(state);
 }
 BENCHMARK(BM_ListUpdateOneChanged)->ArgName("repaint")->Arg(0)->Arg(1)->Unit(benchmark::kMillisecond);

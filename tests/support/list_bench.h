@@ -3,10 +3,13 @@
 
 #include "app/lanseeker_dlg.h"
 #include "base/wide_text.h"
+#include "core/control.h"
 #include "protocol/records.h"
 
 #include <QApplication>
 #include <QCoreApplication>
+
+#include <benchmark/benchmark.h>
 
 #include <cstdio>
 #include <cstdlib>
@@ -54,4 +57,44 @@ inline void LetListCatchUp(CLanSeekerDlg& window)
     window.UpdateDeviceList();
     while (!window.IsDeviceListCurrent())
         QCoreApplication::processEvents();
+}
+
+// The device table holds exactly devices 0 .. count - 1, as after a discovery.
+inline void FillDeviceTable(int count)
+{
+    CControl* control = CControl::GetInstance();
+    control->ClearDeviceList();
+    for (int i = 0; i < count; ++i) {
+        const DEVICE_ITEM_T item = MakeListedDevice(i, 0);
+        control->UpdateDevice(&item);
+    }
+}
+
+// One of `count` listed devices answers with another address.
+inline void ChangeListedDevice(int generation, int count)
+{
+    const DEVICE_ITEM_T item = MakeListedDevice(ChangedDeviceIndex(generation, count), generation);
+    CControl::GetInstance()->UpdateDevice(&item);
+}
+
+// The list a second after discovery: the next change has rewritten every new row as stored.
+inline void SettleListAfterDiscovery(CLanSeekerDlg& window, int count)
+{
+    ChangeListedDevice(1, count);
+    LetListCatchUp(window);
+}
+
+// Times the list update after one device changed, from generation `generation` on; with
+// `withRepaint` the repaint that follows on the window's thread too.
+inline void TimeOneDeviceChanged(
+    benchmark::State& state, CLanSeekerDlg& window, int count, int& generation, bool withRepaint)
+{
+    for (auto _ : state) {
+        state.PauseTiming();
+        ChangeListedDevice(generation++, count);
+        state.ResumeTiming();
+        window.UpdateDeviceList();
+        if (withRepaint)
+            QCoreApplication::processEvents();
+    }
 }
