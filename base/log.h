@@ -27,9 +27,14 @@ struct LOG_PACKET_T {
 };
 
 // Where finished datagrams go. The log forwarder installs its socket's sender when it is created;
-// until then lines are dropped, as they would be before the socket is open.
+// until then lines are dropped, as they would be before the socket is open. A sender that sends
+// later installs a flusher as well.
 using LogDatagramSender = int (*)(const char* data, int length);
-void SetLogDatagramSender(LogDatagramSender sender);
+using LogFlusher = void (*)();
+void SetLogDatagramSender(LogDatagramSender sender, LogFlusher flusher = nullptr);
+// Returns once every line logged so far has been sent; for a process about to end without
+// exit-time clean-up, and before the log's destination changes.
+void FlushLog();
 
 namespace log_detail {
 void SendLogLine(std::uint16_t level, const char16_t* format, ...);

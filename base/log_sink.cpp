@@ -48,12 +48,20 @@ std::size_t WriteLogDatagram(std::uint8_t* out, std::uint16_t level, std::u16str
 }
 
 std::atomic<LogDatagramSender> g_logDatagramSender{nullptr};
+std::atomic<LogFlusher> g_logFlusher{nullptr};
 
 } // namespace
 
-void SetLogDatagramSender(LogDatagramSender sender)
+void SetLogDatagramSender(LogDatagramSender sender, LogFlusher flusher)
 {
+    g_logFlusher.store(flusher, std::memory_order_release);
     g_logDatagramSender.store(sender, std::memory_order_release);
+}
+
+void FlushLog()
+{
+    if (const LogFlusher flush = g_logFlusher.load(std::memory_order_acquire))
+        flush();
 }
 
 void log_detail::SendLogLine(std::uint16_t level, const char16_t* format, ...)

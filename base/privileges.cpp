@@ -186,6 +186,7 @@ bool DropAllCapabilities()
 
 void EndProcess(int code)
 {
+    FlushLog();
     std::fflush(nullptr);
     ::_exit(code);
 }

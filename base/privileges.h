@@ -36,9 +36,9 @@ std::string FindPkexec();
 // True when afterwards no thread holds any; logs the outcome.
 bool DropAllCapabilities();
 
-// Ends the process now with `code`, after flushing standard output and error but without
-// running exit handlers or static destructors: threads that still decrypt or capture cannot
-// meet torn-down libraries.
+// Ends the process now with `code`, after sending the log's queued lines and flushing standard
+// output and error, but without running exit handlers or static destructors: threads that still
+// decrypt or capture cannot meet torn-down libraries.
 [[noreturn]] void EndProcess(int code);
 
 } // namespace rights

@@ -1,6 +1,7 @@
 // The loopback UDP socket that carries the log datagrams to the local log receiver.
 #include "transport/comm_udp.h"
 
+#include "base/log.h"
 #include "base/message_hook.h"
 #include "base/privileges.h"
 
@@ -77,6 +78,12 @@ int CCommUdp::Send(const char* buffer, int length)
     const ssize_t sent = ::sendto(handle, buffer, static_cast<std::size_t>(length), 0,
         reinterpret_cast<const sockaddr*>(&destination), sizeof destination);
     return sent == length ? length : -1;
+}
+
+void CCommUdp::SetDestinationPort(std::uint16_t port)
+{
+    FlushLog();
+    m_destinationPort.store(port);
 }
 
 int CCommUdp::Close()

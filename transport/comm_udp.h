@@ -24,8 +24,9 @@ public:
     int Close() override;
 
     int Handle() const { return m_socket.load(); }
-    // Where datagrams go; tests point it at a port of their own.
-    void SetDestinationPort(std::uint16_t port) { m_destinationPort.store(port); }
+    // Where datagrams go; tests point it at a port of their own. Lines logged before the change
+    // are sent first, to where they were meant to go.
+    void SetDestinationPort(std::uint16_t port);
 
 private:
     std::atomic<int> m_socket{-1};

@@ -10,9 +10,10 @@ inline constexpr int kCaptureSnapshotLength = 65536;
 inline constexpr int kCaptureTimeoutMs = 1;
 // A burst of replies must fit the kernel ring while the reader catches up; libpcap's default
 // of 2 MiB holds only a few thousand. The answers of 100,000 devices to one Discover, sent back
-// to back, take about 80 MiB, of which the reader drains much while they arrive: 64 MiB keeps
-// them all when the senders are no faster than the reader, and about 92% when they are (the
-// rest answer the next Discover). The whole ring is resident once bursts have wrapped it.
+// to back, take about 80 MiB, of which the reader drains the rest while they arrive: 64 MiB
+// keeps them all from the simulator at full speed, where 48 MiB already loses a few. That holds
+// only while the reader hands its log line to the log's send queue: sending it there and then
+// cost it several percent of them. The whole ring is resident once bursts have wrapped it.
 inline constexpr int kCaptureBufferBytes = 64 * 1024 * 1024;
 
 // A promiscuous capture (snapshot 65536, 1 ms read time-out) that sees only frames arriving at

@@ -1,0 +1,109 @@
+// The log's send queue: loggers append under a short lock, one thread sends in call order.
+#include "core/log_send_queue.h"
+
+#include "base/log.h"
+#include "base/wide_format.h"
+
+#include <cstring>
+#include <utility>
+
+namespace {
+
+constexpr char16_t kQueueName[] = u"CLogSendQueue";
+constexpr std::size_t kLengthPrefixSize = sizeof(std::uint16_t);
+
+} // namespace
+
+CLogSendQueue::CLogSendQueue(Sender sender)
+    : m_sender(std::move(sender))
+{
+    // Reserved, not touched: memory becomes resident only as far as a burst fills it, and a
+    // logger never waits for a reallocation.
+    m_pending.reserve(kMaxQueuedBytes);
+    m_sending.reserve(kMaxQueuedBytes);
+    m_thread = std::thread(&CLogSendQueue::Run, this);
+}
+
+CLogSendQueue::~CLogSendQueue()
+{
+    {
+        std::lock_guard lock(m_lock);
+        m_bStop = true;
+    }
+    m_queued.notify_one();
+    m_thread.join();
+}
+
+int CLogSendQueue::Post(const char* data, int length)
+{
+    if (data == nullptr || length < 0 || length > 0xFFFF)
+        return -1;
+    const auto prefix = static_cast<std::uint16_t>(length);
+    bool wasEmpty = false;
+    {
+        std::lock_guard lock(m_lock);
+        if (m_pending.size() + kLengthPrefixSize + prefix > kMaxQueuedBytes) {
+            ++m_nDroppedSinceSent;
+            ++m_nDroppedTotal;
+            return -1;
+        }
+        wasEmpty = m_pending.empty();
+        const char* prefixBytes = reinterpret_cast<const char*>(&prefix);
+        m_pending.insert(m_pending.end(), prefixBytes, prefixBytes + kLengthPrefixSize);
+        m_pending.insert(m_pending.end(), data, data + length);
+    }
+    // The sender waits only on an empty queue, so only the first line of a batch needs to wake it.
+    if (wasEmpty)
+        m_queued.notify_one();
+    return length;
+}
+
+void CLogSendQueue::Flush()
+{
+    std::lock_guard sending(m_sendLock);
+    SendQueued();
+}
+
+std::uint64_t CLogSendQueue::DroppedLines()
+{
+    std::lock_guard lock(m_lock);
+    return m_nDroppedTotal;
+}
+
+void CLogSendQueue::Run()
+{
+    for (;;) {
+        {
+            std::unique_lock lock(m_lock);
+            m_queued.wait(lock, [this] { return m_bStop || !m_pending.empty(); });
+            if (m_bStop && m_pending.empty())
+                return;
+        }
+        std::lock_guard sending(m_sendLock);
+        SendQueued();
+    }
+}
+
+void CLogSendQueue::SendQueued()
+{
+    std::uint64_t dropped = 0;
+    {
+        std::lock_guard lock(m_lock);
+        m_sending.swap(m_pending);
+        dropped = std::exchange(m_nDroppedSinceSent, 0);
+    }
+    for (std::size_t at = 0; at < m_sending.size();) {
+        std::uint16_t length = 0;
+        std::memcpy(&length, m_sending.data() + at, kLengthPrefixSize);
+        m_sender(m_sending.data() + at + kLengthPrefixSize, length);
+        at += kLengthPrefixSize + length;
+    }
+    m_sending.clear();
+    // The lines were dropped after the last one of this batch, so the count stands where they are missing.
+    if (dropped != 0) {
+        const std::vector<std::uint8_t> datagram = EncodeLogDatagram(kLogLevelError,
+            FormatWide(u"%s: log queue full (%d bytes), %llu lines dropped.", kQueueName,
+                static_cast<int>(kMaxQueuedBytes), static_cast<unsigned long long>(dropped)));
+        m_sender(reinterpret_cast<const char*>(datagram.data()), static_cast<int>(datagram.size()));
+    }
+}
