@@ -34,7 +34,10 @@ constexpr std::size_t kDeviceCount = 10000;
 bool WaitForTable(std::size_t count, std::chrono::seconds budget)
 {
     const auto end = Clock::now() + budget;
-    while (DeviceTableSize() < count) {
+    // The table is copied only once the queue is empty: copying 100,000 entries every few
+    // milliseconds would hold up the worker and take the cores the receive thread needs, which
+    // the window, copying only what changed once a second, never does.
+    while (CControl::GetInstance()->QueuedCtrlMsgs() != 0 || DeviceTableSize() < count) {
         if (Clock::now() > end)
             return false;
         std::this_thread::sleep_for(std::chrono::milliseconds(5));
@@ -53,6 +56,18 @@ void BindQuietLogReceiver()
     address.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
     if (receiver < 0 || ::bind(receiver, reinterpret_cast<sockaddr*>(&address), sizeof address) != 0)
         std::fprintf(stderr, "bench_capture: no log receiver on 127.0.0.1:%u\n", unsigned{kLogReceiverPort});
+}
+
+// What the kernel dropped on all capture handles since they were opened.
+unsigned PcapDrops()
+{
+    unsigned drops = 0;
+    for (MAC_ADAPTER_T* adapter : CMacProtoControl::GetInstance()->m_listAdapters) {
+        pcap_stat stats{};
+        if (adapter->hCapture && pcap_stats(adapter->hCapture, &stats) == 0)
+            drops += stats.ps_drop + stats.ps_ifdrop;
+    }
+    return drops;
 }
 
 void StartEngineOnce()
@@ -181,20 +196,17 @@ void BM_DiscoverTenThousandLive(benchmark::State& state)
             std::this_thread::sleep_for(std::chrono::microseconds(200));
         receiveSeconds += std::chrono::duration<double>(Clock::now() - started).count();
         if (!WaitForTable(deviceCount, std::chrono::seconds(60))) {
-            std::fprintf(stderr, "listed %zu of %zu; captured %llu, queue drops %llu, peak RSS %zu MiB\n",
+            std::fprintf(stderr,
+                "listed %zu of %zu; captured %llu, pcap drops %u, queue drops %llu, peak RSS %zu MiB\n",
                 DeviceTableSize(), deviceCount, static_cast<unsigned long long>(counters.posted - postedBefore),
-                static_cast<unsigned long long>(CControl::GetInstance()->DroppedCtrlMsgs()), PeakResidentBytes() >> 20);
+                PcapDrops(), static_cast<unsigned long long>(CControl::GetInstance()->DroppedCtrlMsgs()),
+                PeakResidentBytes() >> 20);
             state.SkipWithError("not all devices were listed");
             break;
         }
         state.SetIterationTime(std::chrono::duration<double>(Clock::now() - started).count());
     }
-    unsigned drops = 0;
-    for (MAC_ADAPTER_T* adapter : CMacProtoControl::GetInstance()->m_listAdapters) {
-        pcap_stat stats{};
-        if (adapter->hCapture && pcap_stats(adapter->hCapture, &stats) == 0)
-            drops += stats.ps_drop + stats.ps_ifdrop;
-    }
+    const unsigned drops = PcapDrops();
     state.counters["listed"] = static_cast<double>(DeviceTableSize());
     state.counters["pcap_drops"] = drops;
     state.counters["peak_rss_mb"] = static_cast<double>(PeakResidentBytes()) / (1024.0 * 1024.0);
