@@ -42,6 +42,10 @@ CDeviceListUpdater::CDeviceListUpdater(IDeviceListRows& rows, std::size_t entrie
     : m_rows(rows)
     , m_nEntriesPerPass(std::max<std::size_t>(entriesPerPass, 1))
 {
+    // Reserved, not touched: pages become resident only as devices arrive, and the table as
+    // shown never moves, so 100,000 devices carry neither the slack of doubling (a third of
+    // the table) nor a moment with two copies of it.
+    m_shown.reserve(kMaxDevices);
 }
 
 void CDeviceListUpdater::ForgetTable()

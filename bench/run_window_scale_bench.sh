@@ -2,7 +2,9 @@
 # The whole program at scale: lanseeker (offscreen, no display needed) in one private network
 # namespace, 100,000 simulated devices in the other, answering every Discover it sends. Waits until
 # every device has its row (one "New device" log line each), then reports the rows, the time they
-# took, and the program's peak and current resident memory. Needs root.
+# took, and the program's peak and current resident memory. The rows are counted from the log,
+# which drops lines while a burst of replies outpaces its sender (each drop count is logged and
+# summed here); a missing "New device" line would show as a shortfall. Needs root.
 # Usage: run_window_scale_bench.sh [BUILD-DIR]   (LANSEEKER_BENCH_DEVICES sets the device count)
 set -euo pipefail
 root=$(cd "$(dirname "$0")/.." && pwd)
@@ -41,8 +43,11 @@ status=/proc/$app/status
 peak_kb=$(awk '/^VmHWM/ {print $2}' "$status")
 now_kb=$(awk '/^VmRSS/ {print $2}' "$status")
 answers=$(grep -c "request Discover from" "$work/devsim.log" || true)
+log_drops=$(sed -n 's/.*log queue full ([0-9]* bytes), \([0-9]*\) lines dropped\./\1/p' "$work/log.txt" |
+    awk '{sum += $1} END {print sum + 0}')
 printf 'devices %d, rows %d, listed after %.1f s, Discovers answered %d\n' \
     "$devices" "$listed" "$(echo "$filled - $started" | bc)" "$answers"
-printf 'peak RSS %d MiB, RSS now %d MiB, %.0f bytes per device at the peak\n' \
-    $((peak_kb / 1024)) $((now_kb / 1024)) "$(echo "$peak_kb * 1024 / $devices" | bc)"
+printf 'log lines dropped under load %d\n' "$log_drops"
+printf 'peak RSS %d MiB (%d MB), RSS now %d MiB, %.0f bytes per device at the peak\n' \
+    $((peak_kb / 1024)) $((peak_kb * 1024 / 1000000)) $((now_kb / 1024)) "$(echo "$peak_kb * 1024 / $devices" | bc)"
 [ "$listed" -ge "$devices" ] || { echo "not every device was listed"; exit 1; }

@@ -168,6 +168,10 @@ void CStringTableModel::FlushBatch()
         emit dataChanged(topLeft, bottomRight, {Qt::DisplayRole});
     }
     if (m_nShownRows < RowCount()) {
+        // Filling a row cell by cell grows its string by doubling; a list of 100,000 rows
+        // would keep a third of its text memory as slack.
+        for (std::size_t row = static_cast<std::size_t>(m_nShownRows); row < m_rows.size(); ++row)
+            m_rows[row].squeeze();
         beginInsertRows(QModelIndex(), m_nShownRows, RowCount() - 1);
         m_nShownRows = RowCount();
         endInsertRows();
