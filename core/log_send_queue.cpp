@@ -42,7 +42,9 @@ int CLogSendQueue::Post(const char* data, int length)
     bool wasEmpty = false;
     {
         std::lock_guard lock(m_lock);
-        if (m_pending.size() + kLengthPrefixSize + prefix > kMaxQueuedBytes) {
+        // Once a line is dropped, shorter ones that would still fit are dropped too, so the
+        // count of dropped lines stands exactly where they are missing.
+        if (m_nDroppedSinceSent != 0 || m_pending.size() + kLengthPrefixSize + prefix > kMaxQueuedBytes) {
             ++m_nDroppedSinceSent;
             ++m_nDroppedTotal;
             return -1;
@@ -99,7 +101,7 @@ void CLogSendQueue::SendQueued()
         at += kLengthPrefixSize + length;
     }
     m_sending.clear();
-    // The lines were dropped after the last one of this batch, so the count stands where they are missing.
+    // Every line dropped came after the last one of this batch.
     if (dropped != 0) {
         const std::vector<std::uint8_t> datagram = EncodeLogDatagram(kLogLevelError,
             FormatWide(u"%s: log queue full (%d bytes), %llu lines dropped.", kQueueName,

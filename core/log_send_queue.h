@@ -15,9 +15,11 @@
 class CLogSendQueue final {
 public:
     using Sender = std::function<int(const char* data, int length)>;
-    // What waits unsent at most: about 4,500 lines of a received frame, several times what the
-    // sender falls behind by while a burst of replies drains the capture ring. A logger that
-    // finds the queue full drops its line, and one line in the log tells how many were dropped.
+    // What waits unsent at most: about 5,000 lines of a received frame. The answers of 100,000
+    // devices to one Discover outrun the sender by far more; holding the receive thread's lines
+    // for them alone would take about 20 MB more at every burst. From the first line that does
+    // not fit until the queue is next taken, every line is dropped, and one line in the log
+    // stands in their place with their count.
     static constexpr std::size_t kMaxQueuedBytes = 1024 * 1024;
 
     explicit CLogSendQueue(Sender sender);

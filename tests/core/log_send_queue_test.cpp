@@ -108,7 +108,7 @@ TEST(LogSendQueueTest, AFullQueueDropsNewLinesAndSaysHowManyWhereTheyAreMissing)
     while (Post(queue, line) > 0)
         ++accepted;
     ASSERT_EQ(static_cast<std::size_t>(accepted), CLogSendQueue::kMaxQueuedBytes / (line.size() + 2));
-    EXPECT_EQ(Post(queue, line), -1) << "a full queue stays full until it is sent";
+    EXPECT_EQ(Post(queue, "short"), -1) << "after a drop, even a line that fits waits for the notice";
     recorder.Open();
     queue.Flush();
     ASSERT_EQ(Post(queue, "after"), 5);
