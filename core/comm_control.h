@@ -13,7 +13,6 @@ public:
     // One log datagram, sent later in call order; -1 when the socket is not open or the queue is full.
     int PostLogDatagram(const char* data, int length);
     void FlushLog() { m_logQueue.Flush(); }
-    std::uint64_t DroppedLogLines() { return m_logQueue.DroppedLines(); }
 
 private:
     CCommControl() = default;
