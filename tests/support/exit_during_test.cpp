@@ -25,8 +25,8 @@ void FailAnExitDuringATest()
     // one runs with the death-test flag.
     if (::getpid() != g_testProcess.load() || !GTEST_FLAG_GET(internal_run_death_test).empty())
         return;
-    std::fprintf(stderr, "[  FAILED  ] %s.%s: the process was ended during the test\n", test->test_suite_name(),
-        test->name());
+    std::fprintf(
+        stderr, "[  FAILED  ] %s.%s: the process was ended during the test\n", test->test_suite_name(), test->name());
     std::fflush(stderr);
     std::_Exit(1);
 }
