@@ -39,7 +39,26 @@ std::uint16_t HeaderCrc(const MAC_PACKET_T& packet)
     return static_cast<std::uint16_t>(packet.data[2] << 8 | packet.data[3]);
 }
 
+RequestSentHook& SentHook()
+{
+    // Never freed, like the control core, so a send during process exit still finds it.
+    static auto* const hook = new RequestSentHook();
+    return *hook;
+}
+
+void HandToAdapters(const MAC_PACKET_T& packet)
+{
+    CMacProtoControl::GetInstance()->SendToAll(&packet);
+    if (const RequestSentHook& hook = SentHook())
+        hook(packet);
+}
+
 } // namespace
+
+void SetRequestSentHookForTesting(RequestSentHook hook)
+{
+    SentHook() = std::move(hook);
+}
 
 std::optional<char16_t> TokenCharacter(std::uint8_t randomByte)
 {
@@ -105,7 +124,7 @@ AuthOutcome CAuthExchange::Authenticate(const DEVICE_TARGET_T& device, std::u16s
     }
     FinishPacket(*packet, kAuthenticateCommandWord, bodyLength);
     AddressPacket(*packet, device);
-    CMacProtoControl::GetInstance()->SendToAll(packet.get());
+    HandToAdapters(*packet);
 
     for (int look = 0; look < kLooks; ++look) {
         const int result = m_nAuthResult.load();
@@ -162,7 +181,7 @@ UPDATE_RESULT_T UpdateDeviceSettings(
     CControl* const control = CControl::GetInstance();
     // Arming discards any acknowledgement stored earlier, so it must come before the request.
     control->SetWaitMacAndCrc(device.strMac, HeaderCrc(*packet));
-    CMacProtoControl::GetInstance()->SendToAll(packet.get());
+    HandToAdapters(*packet);
 
     DEVICE_ACK_T ack{};
     for (int poll = 0; poll < kUpdateAckPolls; ++poll) {
@@ -192,6 +211,6 @@ int SendRemoteControl(const DEVICE_TARGET_T& device, std::u16string_view command
         return -1;
     }
     AddressPacket(*packet, device);
-    CMacProtoControl::GetInstance()->SendToAll(packet.get());
+    HandToAdapters(*packet);
     return 0;
 }

@@ -2,6 +2,7 @@
 // with acknowledgement and RemoteControl, as plain functions that any front end can call.
 #pragma once
 
+#include "protocol/msg_header.h"
 #include "protocol/records.h"
 
 #include <atomic>
@@ -17,6 +18,11 @@
 // How the caller spends the time between two looks at a reply: the window keeps painting with
 // a busy cursor while input waits, a command-line program sleeps.
 using OperationWait = std::function<void(std::chrono::milliseconds)>;
+
+// Called on the sending thread once a request has been handed to every adapter, with the packet
+// as sent. Tests install one to answer while the send is still under way; empty otherwise.
+using RequestSentHook = std::function<void(const MAC_PACKET_T&)>;
+void SetRequestSentHookForTesting(RequestSentHook hook);
 
 // One device as a request addresses it.
 struct DEVICE_TARGET_T {

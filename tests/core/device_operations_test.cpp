@@ -6,6 +6,7 @@
 #include "core/comm_control.h"
 #include "core/control.h"
 #include "core/device_operations.h"
+#include "tests/support/private_network.h"
 
 #include <gtest/gtest.h>
 
@@ -65,6 +66,7 @@ protected:
     void SetUp() override { m_control->SetAuthAckCallback(m_exchange.Callback()); }
     void TearDown() override
     {
+        SetRequestSentHookForTesting({});
         m_control->SetAuthAckCallback({});
         m_control->SetWaitMacAndCrc(u"", 0);
     }
@@ -156,7 +158,24 @@ TEST_F(DeviceOperationsTest, ALateReplyCannotSatisfyTheNextRequest)
         Deliver(AuthenticateAck(firstToken, 0));
         looks.push_back(m_exchange.Result());
     };
-    EXPECT_EQ(m_exchange.Authenticate(kDevice, u"admin", u"wrong", second.Function()), AuthOutcome::Refused);
+    // And while the new request is on its way out.
+    SetRequestSentHookForTesting([&](const MAC_PACKET_T&) { Deliver(AuthenticateAck(firstToken, 0)); });
+
+    // And while the new request is set up: the worker delivers it with the control core's lock
+    // held, which this test holds instead, so the new token cannot be stored in between. The
+    // requester is given time to reach the lock; a slow one only hides a fault, never fakes one.
+    COMMON_ACK_T lateAcceptance{};
+    CopyTextIfFits(lateAcceptance.szUUID, firstToken);
+    AuthOutcome outcome = AuthOutcome::BuildFailed;
+    std::thread requester;
+    m_control->RunUnderLock([&] {
+        requester
+            = std::thread([&] { outcome = m_exchange.Authenticate(kDevice, u"admin", u"wrong", second.Function()); });
+        std::this_thread::sleep_for(200ms);
+        m_exchange.OnAuthenticateAck(&lateAcceptance);
+    });
+    requester.join();
+    EXPECT_EQ(outcome, AuthOutcome::Refused);
     EXPECT_NE(m_exchange.Token(), firstToken);
     EXPECT_EQ(looks, (std::vector<int>{0, 0}));
     EXPECT_EQ(second.calls.size(), 5u);
@@ -188,11 +207,13 @@ TEST_F(DeviceOperationsTest, UpdateSucceedsOnlyForAnAcknowledgementSayingExactly
     struct Case {
         const char* name;
         std::optional<std::string> result; // nothing: no acknowledgement
-        int ackDuringPoll;
+        int ackDuringPoll;                 // kWhileSending: before the first poll
         UpdateOutcome outcome;
         std::size_t polls;
     };
+    constexpr int kWhileSending = 0;
     const Case cases[] = {
+        {"OK while the request is sent", "OK", kWhileSending, UpdateOutcome::Succeeded, 1},
         {"OK", "OK", 3, UpdateOutcome::Succeeded, 3},
         {"OK at the last poll", "OK", 200, UpdateOutcome::Succeeded, 200},
         {"lower case", "ok", 1, UpdateOutcome::Failed, 1},
@@ -209,6 +230,9 @@ TEST_F(DeviceOperationsTest, UpdateSucceedsOnlyForAnAcknowledgementSayingExactly
         ScriptedWait wait;
         wait.actOn = c.result ? c.ackDuringPoll : 0;
         wait.action = [&] { Deliver(DeviceAck(*c.result)); };
+        SetRequestSentHookForTesting(c.result && c.ackDuringPoll == kWhileSending
+                ? RequestSentHook([&](const MAC_PACKET_T&) { Deliver(DeviceAck(*c.result)); })
+                : RequestSentHook());
         const UPDATE_RESULT_T result = UpdateDeviceSettings(kDevice, lines, wait.Function());
         EXPECT_EQ(result.outcome, c.outcome);
         EXPECT_EQ(result.strField, u"");
@@ -258,6 +282,8 @@ TEST_F(DeviceOperationsTest, ALineThatDoesNotFitStopsTheUpdateBeforeAnythingIsAr
 
 TEST(RemoteControl, BuiltCommandsAreHandedOnAndABadOneIsLogged)
 {
+    if (const std::string why = WhyNoPrivateLogPorts(); !why.empty())
+        GTEST_SKIP() << why;
     core_test::LogReceiver receiver;
     CCommUdp& udp = CCommControl::GetInstance()->Udp();
     if (udp.Handle() < 0) {

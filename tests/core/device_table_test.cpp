@@ -30,6 +30,19 @@ std::vector<std::u16string> Snapshot()
     return rows;
 }
 
+// "MAC@IP model|room|firmware" per entry of a snapshot, in list order; frees the snapshot.
+std::vector<std::u16string> SnapshotTexts()
+{
+    std::vector<std::u16string> rows;
+    DEVICE_ITEM_T* list = CControl::GetInstance()->CopyDeviceList();
+    for (const DEVICE_ITEM_T* entry = list; entry != nullptr; entry = entry->pNext)
+        rows.push_back(std::u16string(FieldView(entry->szMAC)) + u"@" + std::u16string(FieldView(entry->szIP)) + u" "
+            + std::u16string(FieldView(entry->szModel)) + u"|" + std::u16string(FieldView(entry->szDeviceID)) + u"|"
+            + std::u16string(FieldView(entry->szFirmware)));
+    CControl::FreeDeviceList(list);
+    return rows;
+}
+
 class DeviceTableTest : public ::testing::Test {
 protected:
     void SetUp() override { m_control->ClearDeviceList(); }
@@ -54,6 +67,34 @@ TEST_F(DeviceTableTest, RefreshKeepsThePlaceAndExactKeysAreDistinct)
     EXPECT_EQ(Snapshot(),
         (std::vector<std::u16string>{u"0A0000000001@198.18.0.9", u"0A0000000002@198.18.0.2", u"0a0000000001@198.18.0.3",
             u"0A0000000004@198.18.0.4"}));
+}
+
+TEST_F(DeviceTableTest, NewFirmwareRoomOrModelUnderTheSameMacAndIpReplacesTheOldText)
+{
+    struct Case {
+        const char* name;
+        void (*change)(DEVICE_ITEM_T&);
+        std::u16string row;
+    };
+    const Case cases[] = {
+        {"firmware", [](DEVICE_ITEM_T& item) { CopyTextIfFits(item.szFirmware, u"114.0.0.2"); },
+            u"0A0000000001@198.18.0.1 Model|0101|114.0.0.2"},
+        {"room", [](DEVICE_ITEM_T& item) { CopyTextIfFits(item.szDeviceID, u"0202"); },
+            u"0A0000000001@198.18.0.1 Model|0202|113.0.0.1"},
+        {"model", [](DEVICE_ITEM_T& item) { CopyTextIfFits(item.szModel, u"Model Y"); },
+            u"0A0000000001@198.18.0.1 Model Y|0101|113.0.0.1"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        m_control->ClearDeviceList();
+        DEVICE_ITEM_T item = MakeItem(u"0A0000000001", u"198.18.0.1");
+        CopyTextIfFits(item.szDeviceID, u"0101");
+        CopyTextIfFits(item.szFirmware, u"113.0.0.1");
+        m_control->UpdateDevice(&item);
+        c.change(item);
+        m_control->UpdateDevice(&item);
+        EXPECT_EQ(SnapshotTexts(), std::vector<std::u16string>{c.row});
+    }
 }
 
 TEST_F(DeviceTableTest, SnapshotsAreIndependentCopiesAndClearEmptiesTheIndexToo)

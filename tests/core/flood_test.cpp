@@ -6,6 +6,7 @@
 #include "core/comm_control.h"
 #include "core/control.h"
 #include "tests/support/device_table_size.h"
+#include "tests/support/private_network.h"
 
 #include <gtest/gtest.h>
 
@@ -34,6 +35,8 @@ std::string SenderMac(int sender, int n)
 
 TEST(Flood, RepliesFromManySendersWhileTheWindowSideCopiesAndWaits)
 {
+    if (const std::string why = WhyNoPrivateLogPorts(); !why.empty())
+        GTEST_SKIP() << why;
     CControl* control = CControl::GetInstance();
     // The log goes to port 106 of this test's own namespace, where nothing listens.
     CCommControl::GetInstance()->Udp().Init();

@@ -111,7 +111,10 @@ app_click "$main" 150 106
 app_x xdotool type --delay 20 "0a02"
 app_x xdotool key Return
 netns_wait_for_count "New device MAC is 025E00000A02" 2 5 "$work/log.txt" || netns_fail "search did not list 025E00000A02 again"
-sleep 1.2 # one more list tick: the filter keeps the others out
+# The same search once more: its device listed a third time shows that a later tick has run, so
+# whatever the first one listed is in the log by now.
+app_x xdotool key Return
+netns_wait_for_count "New device MAC is 025E00000A02" 3 5 "$work/log.txt" || netns_fail "a second search did not list 025E00000A02 again"
 for mac in 025E00000A01 025E00000A03 025E00000A04; do
     [ "$(new_lines "$mac")" -eq 1 ] || netns_fail "search for 0a02 listed $mac"
 done
@@ -145,10 +148,10 @@ click_refresh() {
 }
 expect_listed_anew "not listed anew after Refresh (list or search not emptied, or no Discover)" click_refresh
 app_wait_region "$main" "${edge[@]}" is "$panel_hidden" 2 || netns_fail "Refresh left the settings panel open"
-sleep 1.2 # one more list tick
-[ "$(new_lines 025E00000A04)" -eq 1 ] || netns_fail "the silent 025E00000A04 came back after Refresh (device table not emptied)"
-# Search now finds an empty edit: the whole list comes back.
+# Search now finds an empty edit: the whole list comes back, on a later tick than the one that
+# listed the devices after Refresh.
 expect_listed_anew "not listed by a Search after Refresh (search edit not emptied)" app_x xdotool key Return
+[ "$(new_lines 025E00000A04)" -eq 1 ] || netns_fail "the silent 025E00000A04 came back after Refresh (device table not emptied)"
 echo "ok: Refresh emptied the search, the list, the panel and the device table and discovered again"
 
 # Waits up to $3 seconds for a dialog of $1 x $2, photographs the screen into $4, clicks its OK

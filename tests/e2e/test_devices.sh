@@ -1,6 +1,7 @@
 #!/usr/bin/env bash
 # End-to-end: the real capture transport, control core and message handling against simulated
-# devices in private network namespaces, with every checksum on the wire verified by tshark.
+# devices in private network namespaces, with every checksum on the wire and the IP identifications
+# of the program's frames verified by tshark.
 set -euo pipefail
 build=${1:?usage: test_devices.sh BUILD-DIR}
 here=$(cd "$(dirname "$0")" && pwd)
@@ -40,4 +41,30 @@ if [ "$bad" -ne 0 ]; then
     status=1
 fi
 [ "$good" -ge 20 ] || { echo "too few verified frames"; status=1; }
+
+# Every frame the program sends takes the next IP identification of one counter shared by all
+# requests: distinct and increasing (modulo 65536) in the order they leave.
+drv_ip=${NETNS_DRV_ADDR:-198.18.0.1/15}
+ip_ids=()
+while read -r id; do
+    ip_ids+=($((id)))
+done < <(tshark -r "$work/wire.pcap" -Y "ip.src == ${drv_ip%/*} && udp.srcport == 8505" -T fields -e ip.id 2>/dev/null)
+declare -A seen_ids=()
+previous=""
+for id in "${ip_ids[@]}"; do
+    if [ -n "${seen_ids[$id]:-}" ]; then
+        echo "IP identification $id repeated"
+        status=1
+        break
+    fi
+    if [ -n "$previous" ] && [ $(((id - previous + 65536) % 65536)) -gt 32767 ]; then
+        echo "IP identification $id follows $previous"
+        status=1
+        break
+    fi
+    seen_ids[$id]=1
+    previous=$id
+done
+echo "tshark: ${#ip_ids[@]} frames from the program, IP identifications ${ip_ids[0]:-none} to ${previous:-none}"
+[ "${#ip_ids[@]}" -ge 10 ] || { echo "too few frames from the program"; status=1; }
 exit "$status"

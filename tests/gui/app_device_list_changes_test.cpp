@@ -35,6 +35,15 @@ public:
     Cells cells;
 };
 
+// The five texts a row shows, in column order. The reference compares these itself rather than
+// with the engine's comparison, which is under test too.
+std::array<std::u16string, 5> ShownTexts(const DEVICE_ITEM_T& item)
+{
+    return {std::u16string(FieldView(item.szIP)), std::u16string(FieldView(item.szMAC)),
+        std::u16string(FieldView(item.szModel)), std::u16string(FieldView(item.szDeviceID)),
+        std::u16string(FieldView(item.szFirmware))};
+}
+
 // The rules as first written: on any difference from the last table, every entry of the new
 // table that passes the search writes its row again (a new row upper-cased).
 class ReferenceList {
@@ -43,14 +52,12 @@ public:
     {
         bool same = table.size() == m_last.size();
         for (std::size_t i = 0; same && i < table.size(); ++i)
-            same = SameDeviceTexts(table[i], m_last[i]);
+            same = ShownTexts(table[i]) == ShownTexts(m_last[i]);
         if (same)
             return;
         const std::u16string upperSearch = UpperAscii(search);
         for (const DEVICE_ITEM_T& item : table) {
-            std::array<std::u16string, 5> texts = {std::u16string(FieldView(item.szIP)),
-                std::u16string(FieldView(item.szMAC)), std::u16string(FieldView(item.szModel)),
-                std::u16string(FieldView(item.szDeviceID)), std::u16string(FieldView(item.szFirmware))};
+            std::array<std::u16string, 5> texts = ShownTexts(item);
             if (texts[1].empty())
                 continue;
             bool passes = upperSearch.empty();

@@ -100,6 +100,40 @@ TEST_F(DeviceListUpdateTest, RowsKeepTheirPlaceAndUpdateInPlace)
     }
 }
 
+// The window's pass over the changes and a pass over the whole table both show the new text.
+TEST_F(DeviceListUpdateTest, NewFirmwareRoomOrModelUnderTheSameMacAndIpIsShown)
+{
+    struct Case {
+        const char* name;
+        const char* model;
+        const char* room;
+        const char* firmware;
+        int column;
+        std::u16string shown;
+    };
+    const Case cases[] = {
+        {"firmware", "Model", "101", "114.0.0.2", kColumnFirmware, u"114.0.0.2"},
+        {"room", "Model", "202", "113.1.2", kColumnRoom, u"202"},
+        {"model", "Model Y", "101", "113.1.2", kColumnModel, u"Model Y"},
+    };
+    CControl* control = CControl::GetInstance();
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        control->ClearDeviceList();
+        updater.Clear();
+        FakeDeviceRows changeRows;
+        CDeviceListUpdater changes(changeRows);
+        Report("198.18.1.10", "0011223344AA");
+        ASSERT_EQ(Tick(), 1);
+        ASSERT_EQ(changes.UpdateFrom(*control, u""), 1);
+        Report("198.18.1.10", "0011223344AA", c.model, c.room, c.firmware);
+        ASSERT_EQ(Tick(), 1);
+        ASSERT_EQ(changes.UpdateFrom(*control, u""), 1);
+        EXPECT_EQ(Cell(0, c.column), c.shown);
+        EXPECT_EQ(changeRows.CellText(0, c.column), c.shown);
+    }
+}
+
 // A device reporting lower-case texts: its new row is upper-cased, the next pass that sees a
 // change rewrites it as stored, and later passes still find that row by its MAC text.
 TEST_F(DeviceListUpdateTest, LowerCaseDeviceKeepsOneRowAndIsRewrittenAsStored)

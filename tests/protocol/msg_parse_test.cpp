@@ -69,12 +69,6 @@ void ExpectFixtureDevice(const DISCOVER_ACK_T& d)
 
 class Parsers : public ::testing::Test {
 protected:
-    void SetUp() override
-    {
-        if (const std::string why = WhyNoPrivateLogPorts(); !why.empty())
-            GTEST_SKIP() << why;
-    }
-
     LogCapture m_log;
     std::unique_ptr<DISCOVER_ACK_T> m_discover = std::make_unique<DISCOVER_ACK_T>();
     std::unique_ptr<REPORT_CONFIG_MSG_T> m_report = std::make_unique<REPORT_CONFIG_MSG_T>();
@@ -94,6 +88,7 @@ TEST_F(Parsers, DiscoverAckFixturesInBothEnvelopeForms)
     // Version 1 is read as plain text.
     ASSERT_EQ(ParseDiscover(ReadFixture("discover_ack.xml"), *m_discover, 1), 0);
     ExpectFixtureDevice(*m_discover);
+    SKIP_UNLESS_LOG_LINES_READABLE(m_log);
     EXPECT_TRUE(m_log.Take().empty());
 }
 
@@ -103,6 +98,7 @@ TEST_F(Parsers, DiscoverAckVersionDecidesDecryption)
     EXPECT_EQ(ParseDiscover(ReadHexFixture("discover_ack.plain.hex"), *m_discover, 1), -1);
     // A plain body announced as version 2 is decrypted into garbage and rejected.
     EXPECT_EQ(ParseDiscover(ReadFixture("discover_ack.xml"), *m_discover, 2), -1);
+    SKIP_UNLESS_LOG_LINES_READABLE(m_log);
     const auto lines = m_log.Take();
     ASSERT_EQ(lines.size(), 2u);
     for (const auto& line : lines)
@@ -129,6 +125,7 @@ TEST_F(Parsers, ReportConfigVersionOneIsDecrypted)
         EXPECT_EQ(FieldView(m_report->module.szItem[7]), u"");
     }
     // The debug lines name each field as the configuration is read.
+    SKIP_UNLESS_LOG_LINES_READABLE(m_log);
     const auto lines = m_log.Take();
     ASSERT_EQ(lines.size(), 4u * 8u);
     EXPECT_EQ(lines[0], (LogCapture::Line{kDebug, u"pReportConfigMsg->szProtocal = 2.0"}));
@@ -158,7 +155,7 @@ TEST_F(Parsers, ReportConfigItems)
     // An Item longer than its 96-unit slot is cut to 95 units.
     ASSERT_EQ(ParseReport(ToBytes(Wrap("<Item>" + std::string(200, 'v') + "</Item>")), *m_report, 0), 0);
     EXPECT_EQ(FieldView(m_report->module.szItem[0]), std::u16string(95, u'v'));
-    m_log.Take();
+    m_log.Drop();
 }
 
 TEST_F(Parsers, AckFromBothMessageIds)
@@ -179,6 +176,7 @@ TEST_F(Parsers, AckFromBothMessageIds)
     // The last of two Results wins.
     ASSERT_EQ(ParseAck(ToBytes(Wrap("<Result>FAIL</Result><Result>OK</Result>")), *m_ack, 0), 0);
     EXPECT_EQ(FieldView(m_ack->szResult), u"OK");
+    SKIP_UNLESS_LOG_LINES_READABLE(m_log);
     EXPECT_TRUE(m_log.Take().empty());
 }
 
@@ -189,7 +187,7 @@ TEST_F(Parsers, AuthenticateAckIsAlwaysDecrypted)
     EXPECT_EQ(FieldView(m_auth->szUUID), u"6F9619FF8B86D011B42D00C04FC964FF");
     EXPECT_EQ(FieldView(m_auth->szDesc), u"User accepted");
     EXPECT_EQ(ParseAuth(ReadFixture("authenticate_ack.xml"), *m_auth), -1);
-    m_log.Take();
+    m_log.Drop();
 }
 
 TEST_F(Parsers, DecimalFieldsReadLikeAtoi)
@@ -217,6 +215,7 @@ TEST_F(Parsers, DecimalFieldsReadLikeAtoi)
     ASSERT_EQ(ParseDiscover(ToBytes(Wrap("<MsgSeq></MsgSeq><IP>1.2.3.4</IP>")), *m_discover, 1), 0);
     EXPECT_EQ(m_discover->nMsgSeq, 0);
     EXPECT_EQ(FieldView(m_discover->szIP), u"1.2.3.4");
+    SKIP_UNLESS_LOG_LINES_READABLE(m_log);
     EXPECT_TRUE(m_log.Take().empty());
 }
 
@@ -234,13 +233,15 @@ TEST_F(Parsers, MalformedRepliesAreLoggedOnce)
         {Wrap("<Result>OK</Result>", "msg"), u"CMsgHandle::ParseAckMsg: mismatched Msg"},
         {"<Message/>", u"CMsgHandle::ParseAckMsg: mismatched Msg"},
     };
+    std::vector<LogCapture::Line> expected;
     for (const auto& c : cases) {
         SCOPED_TRACE(c.text);
         EXPECT_EQ(ParseAck(ToBytes(c.text), *m_ack, 1), -1);
-        const auto lines = m_log.Take();
-        ASSERT_EQ(lines.size(), 1u);
-        EXPECT_EQ(lines[0], (LogCapture::Line{kError, c.line}));
+        expected.push_back({kError, c.line});
     }
+    // One line per reply, in order.
+    SKIP_UNLESS_LOG_LINES_READABLE(m_log);
+    EXPECT_EQ(m_log.Take(), expected);
 }
 
 TEST_F(Parsers, DocumentShapes)
@@ -262,6 +263,7 @@ TEST_F(Parsers, DocumentShapes)
     m_ack->szInfo[0] = u'x';
     ASSERT_EQ(ParseAck(ToBytes("<Msg/>"), *m_ack, 1), 0);
     EXPECT_EQ(FieldView(m_ack->szInfo), u"");
+    SKIP_UNLESS_LOG_LINES_READABLE(m_log);
     EXPECT_TRUE(m_log.Take().empty());
 }
 
@@ -277,6 +279,7 @@ TEST_F(Parsers, TextsAreCutAndConverted)
     // Non-ASCII text converts from UTF-8.
     ASSERT_EQ(ParseAck(ToBytes(Wrap("<Info>Caf\xC3\xA9 \xE2\x9C\x93</Info>")), *m_ack, 1), 0);
     EXPECT_EQ(FieldView(m_ack->szInfo), u"Caf\u00E9 \u2713");
+    SKIP_UNLESS_LOG_LINES_READABLE(m_log);
     EXPECT_TRUE(m_log.Take().empty());
 }
 
@@ -314,6 +317,7 @@ TEST_F(Parsers, InvalidUtf8BecomesReplacementCharacters)
             ParseAuth(Envelope(Wrap("<Result>0</Result><UUID>" + c.bytes + "</UUID>"), kDeviceMac, false), *m_auth), 0);
         EXPECT_EQ(FieldView(m_auth->szUUID), c.text);
     }
+    SKIP_UNLESS_LOG_LINES_READABLE(m_log);
     for (const auto& line : m_log.Take())
         EXPECT_NE(line.level, kError) << Utf16ToUtf8(line.text);
 }
@@ -332,7 +336,7 @@ TEST_F(Parsers, OnlyTheBodyLengthIsRead)
     // Negative and zero lengths are empty texts.
     EXPECT_EQ(CMsgHandle::ParseAckMsg(cut.Data(), m_ack.get(), kDeviceMac, -4, 1), -1);
     EXPECT_EQ(CMsgHandle::ParseAckMsg(cut.Data(), m_ack.get(), kDeviceMac, 0, 2), -1);
-    m_log.Take();
+    m_log.Drop();
 }
 
 TEST_F(Parsers, WrongKeyOrTruncatedEnvelopeIsRejected)
@@ -342,6 +346,7 @@ TEST_F(Parsers, WrongKeyOrTruncatedEnvelopeIsRejected)
     Bytes prefixed = ReadHexFixture("discover_ack.iv.hex");
     prefixed.resize(20); // magic and part of the IV
     EXPECT_EQ(ParseDiscover(prefixed, *m_discover), -1);
+    SKIP_UNLESS_LOG_LINES_READABLE(m_log);
     EXPECT_EQ(m_log.Take().size(), 3u);
 }
 
@@ -356,5 +361,6 @@ TEST_F(Parsers, MissingBodyOrRecordFailsSilently)
     EXPECT_EQ(CMsgHandle::ParseAckMsg(body.Data(), nullptr, kDeviceMac, 6, 0), -1);
     EXPECT_EQ(CMsgHandle::ParseAuthenticateAck(nullptr, m_auth.get(), kDeviceMac, 6), -1);
     EXPECT_EQ(CMsgHandle::ParseAuthenticateAck(body.Data(), nullptr, kDeviceMac, 6), -1);
+    SKIP_UNLESS_LOG_LINES_READABLE(m_log);
     EXPECT_TRUE(m_log.Take().empty());
 }

@@ -87,13 +87,15 @@ private:
 };
 
 // Points the log forwarder at a loopback port of its own and reads back what is logged. Lines
-// up to a marker line are collected, so no test waits for silence.
+// up to a marker line are collected, so no test waits for silence. Without a private network and
+// the right to bind the log socket nothing can be read back (opening the socket would end the
+// program): a test checks its records first and skips its log lines then.
 class LogCapture {
 public:
     LogCapture()
+        : m_whyUnreadable(WhyNoPrivateLogPorts())
     {
-        // Without them opening the socket would end the program; the test skips instead.
-        if (!WhyNoPrivateLogPorts().empty())
+        if (!m_whyUnreadable.empty())
             return;
         CCommUdp& udp = CCommControl::GetInstance()->Udp();
         if (udp.Handle() < 0)
@@ -110,9 +112,16 @@ public:
         bool operator==(const Line&) const = default;
     };
 
-    // The lines logged since the last call.
+    // Empty when the lines can be read back; otherwise why not.
+    const std::string& WhyUnreadable() const { return m_whyUnreadable; }
+
+    // The lines logged since the last call; only for a test that has skipped when unreadable.
     std::vector<Line> Take()
     {
+        if (!m_whyUnreadable.empty()) {
+            ADD_FAILURE() << "log lines taken although they cannot be read: " << m_whyUnreadable;
+            return {};
+        }
         static constexpr char16_t kMarker[] = u"--- protocol test marker ---";
         LogInfo(u"%s", kMarker);
         std::vector<Line> lines;
@@ -135,9 +144,25 @@ public:
         return lines;
     }
 
+    // Discards the lines logged since the last call, where they can be read.
+    void Drop()
+    {
+        if (m_whyUnreadable.empty())
+            Take();
+    }
+
 private:
+    std::string m_whyUnreadable;
     LoopbackReceiver m_receiver;
 };
+
+// Ends the test as skipped when `capture` cannot read the log lines back; the checks before it
+// have run all the same, and a failure among them still fails the test.
+#define SKIP_UNLESS_LOG_LINES_READABLE(capture)                                                                        \
+    do {                                                                                                               \
+        if (const std::string& why = (capture).WhyUnreadable(); !why.empty())                                          \
+            GTEST_SKIP() << "log lines not checked: " << why;                                                          \
+    } while (false)
 
 inline std::ostream& operator<<(std::ostream& out, const LogCapture::Line& line)
 {

@@ -57,7 +57,8 @@ public:
             g_noPrivateNetwork = SystemError("no private network namespace (unshare)");
         else
             g_noPrivateNetwork = BringLoopbackUp();
-        if (!g_noPrivateNetwork.empty())
+        // Not again in a death test's child, whose stderr the test matches.
+        if (!g_noPrivateNetwork.empty() && GTEST_FLAG_GET(internal_run_death_test).empty())
             std::fprintf(stderr, "note: %s; the tests that need it are skipped\n", g_noPrivateNetwork.c_str());
     }
 };

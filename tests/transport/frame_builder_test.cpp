@@ -98,6 +98,16 @@ TEST(FrameBuilder, ChecksumsVerifyForEvenOddAndLimitPayloads)
         EXPECT_EQ(InternetChecksum(frame.data() + 14, 20), 0) << "IP header, payload " << length;
         EXPECT_EQ(VerifyUdp(frame), 0) << "UDP, payload " << length;
     }
+
+    // The same checksum function builds and verifies above; here sums written out by hand for an
+    // odd payload. UDP: pseudo-header C612 + 0001 + EE08 + 0801 + 0011 + 000B, header 2139 + 2134 +
+    // 000B, payload 1234 + 5600 (the odd byte with a zero after it) = 266E4, folded 66E6, sent as
+    // its complement 9919. IP: 4500 + 001F + 71FD + 4011 + C612 + 0001 + EE08 + 0801 = 2B349,
+    // folded B34B, sent as its complement 4CB4.
+    const auto odd = Build({0x12, 0x34, 0x56});
+    ASSERT_EQ(odd.size(), kFrameHeadersSize + 3);
+    EXPECT_EQ(ReadBe16(odd, 24), 0x4CB4) << "IP header checksum";
+    EXPECT_EQ(ReadBe16(odd, 40), 0x9919) << "UDP checksum";
 }
 
 TEST(FrameBuilder, RefusesWhatDoesNotFitOneFrame)
