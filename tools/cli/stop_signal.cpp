@@ -27,7 +27,7 @@ extern "C" void OnStopSignal(int signal)
     // The second signal: only async-signal-safe calls from here on.
     if (g_terminal.bValid.load())
         tcsetattr(g_terminal.fd, TCSANOW, &g_terminal.state);
-    static constexpr char kMessage[] = "\nlanseeker-cli: stopped at once.\n";
+    static constexpr char kMessage[] = "lanseeker-cli: stopped at once.\n";
     [[maybe_unused]] const ssize_t written = write(STDERR_FILENO, kMessage, sizeof kMessage - 1);
     _exit(StopExitCode(signal));
 }
