@@ -1,8 +1,8 @@
 // lanseeker-cli: discovery, device information, settings changes, reboot, reset, batch changes
 // and watching, from a terminal or a script, on the same engine as the window.
+#include "base/command_line.h"
 #include "base/wide_text.h"
 #include "core/device_operations.h"
-#include "lanseeker_version.h"
 #include "tools/cli/batch.h"
 #include "tools/cli/capture_session.h"
 #include "tools/cli/credentials.h"
@@ -327,7 +327,7 @@ int Run(int argc, char** argv)
                  "130 and 143 stopped by SIGINT or SIGTERM (129 SIGHUP).",
         kProgram};
     app.require_subcommand(1);
-    app.set_version_flag("--version", std::string(kProgram) + " " + kLanSeekerVersionText);
+    rights::AddVersionFlag(app);
 
     DiscoveryOptions discovery;
     std::string formatName = "table";
