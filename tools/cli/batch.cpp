@@ -142,6 +142,8 @@ class CDeviceIndex final {
 public:
     explicit CDeviceIndex(const std::vector<DEVICE_RECORD_T>& devices)
     {
+        m_byMac.reserve(devices.size());
+        m_byIp.reserve(devices.size());
         for (const DEVICE_RECORD_T& device : devices) {
             m_byMac.emplace(Upper(device.strMac), &device);
             if (const auto ip = Ipv4Value(device.strIp))
@@ -288,6 +290,8 @@ void CheckBatchPlan(BATCH_PLAN_T& plan, const std::vector<DEVICE_RECORD_T>& devi
     const CDeviceIndex index(devices);
     std::unordered_map<std::string, int> lineOfMac;
     std::unordered_map<std::uint32_t, int> lineOfIp;
+    lineOfMac.reserve(plan.rows.size());
+    lineOfIp.reserve(plan.rows.size());
     for (const BATCH_ROW_T& row : plan.rows) {
         const auto problem = [&](const std::string& column, const std::string& text) {
             plan.problems.push_back({row.nLine, column, text});
