@@ -21,8 +21,8 @@ std::vector<std::string> ProblemsOf(const std::string& text)
     CheckBatchPlan(plan, Devices());
     std::vector<std::string> problems;
     for (const BATCH_PROBLEM_T& problem : plan.problems)
-        problems.push_back(std::to_string(problem.nLine) + ": " + (problem.strColumn.empty() ? "" : problem.strColumn + ": ")
-            + problem.strText);
+        problems.push_back(std::to_string(problem.nLine) + ": "
+            + (problem.strColumn.empty() ? "" : problem.strColumn + ": ") + problem.strText);
     return problems;
 }
 
@@ -93,18 +93,18 @@ TEST(BatchPlan, EachKindOfProblemOnItsLine)
 {
     const std::vector<std::string> problems
         = ProblemsOf("MAC,IP,Gateway,Mask,DNS1\n"
-                     "025E00000101,198.18.9.1,198.18.9.254,255.255.255.0,198.18.0.53\n"     // 2 fine
-                     "025E00000199,198.18.9.2,198.18.9.254,255.255.255.0,198.18.0.53\n"     // 3 not discovered
-                     "025E0000010,198.18.9.3,198.18.9.254,255.255.255.0,198.18.0.53\n"      // 4 not a MAC
-                     "025E00000102,198.18.9.4,198.18.9.254,255.255.255.0,\n"                // 5 no primary DNS
-                     "025E00000103,198.18.9.5,198.18.9.254,255.255.0.255,198.18.0.53\n"     // 6 holes in the mask
-                     "025e00000101,dhcp,,,\n"                                               // 7 listed twice
-                     "025E00000104,198.18.9.01,198.18.9.254,255.255.255.0,198.18.0.53\n"    // 8 IP of line 2
-                     "025E00000105,198.18.1.2,198.18.1.254,255.255.255.0,198.18.0.53\n"     // 9 IP of another device
-                     "025E00000106,198.18.9.6,198.18.8.254,255.255.255.0,198.18.0.53,x\n"   // 10 fields, gateway
+                     "025E00000101,198.18.9.1,198.18.9.254,255.255.255.0,198.18.0.53\n"       // 2 fine
+                     "025E00000199,198.18.9.2,198.18.9.254,255.255.255.0,198.18.0.53\n"       // 3 not discovered
+                     "025E0000010,198.18.9.3,198.18.9.254,255.255.255.0,198.18.0.53\n"        // 4 not a MAC
+                     "025E00000102,198.18.9.4,198.18.9.254,255.255.255.0,\n"                  // 5 no primary DNS
+                     "025E00000103,198.18.9.5,198.18.9.254,255.255.0.255,198.18.0.53\n"       // 6 holes in the mask
+                     "025e00000101,dhcp,,,\n"                                                 // 7 listed twice
+                     "025E00000104,198.18.9.01,198.18.9.254,255.255.255.0,198.18.0.53\n"      // 8 IP of line 2
+                     "025E00000105,198.18.1.2,198.18.1.254,255.255.255.0,198.18.0.53\n"       // 9 IP of another device
+                     "025E00000106,198.18.9.6,198.18.8.254,255.255.255.0,198.18.0.53,x\n"     // 10 fields, gateway
                      "02::5E:00:00:01:06,198.18.9.7,198.18.9.254,255.255.255.0,198.18.0.53\n" // 11 not a MAC
-                     "\"025E\x1b[2J\",198.18.9.8,198.18.9.254,255.255.255.0,198.18.0.53\n"  // 12 escaped
-                     "025E00000106,198.18.9.255,198.18.9.254,255.255.255.0,198.18.0.53\n"); // 13 broadcast
+                     "\"025E\x1b[2J\",198.18.9.8,198.18.9.254,255.255.255.0,198.18.0.53\n"    // 12 escaped
+                     "025E00000106,198.18.9.255,198.18.9.254,255.255.255.0,198.18.0.53\n");   // 13 broadcast
     const std::vector<std::string> expected = {
         "3: MAC: unknown MAC 025E00000199: the device did not answer the Discover.",
         "4: MAC: \"025E0000010\" is not a MAC address.",

@@ -35,7 +35,8 @@ TEST(SettingsPlan, ValuesChecks)
         {Static("10.0.0.5", "10.0.1.1", "255.255.255.0", "10.0.0.53", ""),
             "Gateway 10.0.1.1 is outside the subnet of 10.0.0.5/255.255.255.0."},
         // The device addresses no device may take.
-        {Static("0.0.0.0", "0.0.0.1", "255.255.255.0", "10.0.0.53", ""), "IP Address 0.0.0.0 is the unspecified address."},
+        {Static("0.0.0.0", "0.0.0.1", "255.255.255.0", "10.0.0.53", ""),
+            "IP Address 0.0.0.0 is the unspecified address."},
         {Static("10.0.0.255", "10.0.0.1", "255.255.255.0", "10.0.0.53", ""),
             "IP Address 10.0.0.255 is a broadcast address of its subnet."},
         {Static("10.0.0.0", "10.0.0.1", "255.255.255.0", "10.0.0.53", ""),
@@ -44,10 +45,13 @@ TEST(SettingsPlan, ValuesChecks)
             "IP Address 010.000.000.000 is the network address of its subnet."},
         {Static("255.255.255.255", "255.255.255.255", "255.255.255.255", "10.0.0.53", ""),
             "IP Address 255.255.255.255 is a broadcast address of its subnet."},
-        {Static("224.0.0.5", "224.0.0.1", "255.255.255.0", "10.0.0.53", ""), "IP Address 224.0.0.5 is a multicast address."},
+        {Static("224.0.0.5", "224.0.0.1", "255.255.255.0", "10.0.0.53", ""),
+            "IP Address 224.0.0.5 is a multicast address."},
         {Static("127.0.0.5", "127.0.0.1", "255.0.0.0", "10.0.0.53", ""), "IP Address 127.0.0.5 is a loopback address."},
-        {Static("10.0.0.5", "10.0.0.5", "255.255.255.0", "10.0.0.53", ""), "IP Address 10.0.0.5 is the gateway's address."},
-        {Static("10.0.0.5", "10.0.0.005", "255.255.255.0", "10.0.0.53", ""), "IP Address 10.0.0.5 is the gateway's address."},
+        {Static("10.0.0.5", "10.0.0.5", "255.255.255.0", "10.0.0.53", ""),
+            "IP Address 10.0.0.5 is the gateway's address."},
+        {Static("10.0.0.5", "10.0.0.005", "255.255.255.0", "10.0.0.53", ""),
+            "IP Address 10.0.0.5 is the gateway's address."},
         // A /31 has neither network nor broadcast address.
         {Static("10.0.0.4", "10.0.0.5", "255.255.255.254", "10.0.0.53", ""), ""},
         // Values left out are not checked until the device's are known.

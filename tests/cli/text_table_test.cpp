@@ -11,7 +11,9 @@ TEST(TextTable, ControlCharactersAreEscaped)
         {"\x1b[31mred", "\\x1b[31mred"},
         {"tab\there", "tab\\x09here"},
         {"bell\a\x7f", "bell\\x07\\x7f"},
-        {"c1 \xc2\x9b" "2J", "c1 \\u009b2J"},
+        {"c1 \xc2\x9b"
+         "2J",
+            "c1 \\u009b2J"},
         {"caf\xc3\xa9", "caf\xc3\xa9"},
     };
     for (const auto& [text, shown] : cases)
@@ -28,7 +30,8 @@ TEST(TextTable, EscapedCellsKeepTheColumnsAligned)
 
 TEST(TextTable, WatchLinesAreEscaped)
 {
-    WATCH_EVENT_T event{WatchEventKind::Appeared, {"198.18.0.1", "025E00000101", "\x1b[31mModel", "", "1.0", "", "", ""}, {}};
+    WATCH_EVENT_T event{
+        WatchEventKind::Appeared, {"198.18.0.1", "025E00000101", "\x1b[31mModel", "", "1.0", "", "", ""}, {}};
     const std::string line = FormatWatchEvent(event, "2026-01-01T00:00:00Z", false);
     EXPECT_EQ(line.find('\x1b'), std::string::npos) << line;
     EXPECT_NE(line.find("\\x1b[31mModel"), std::string::npos) << line;

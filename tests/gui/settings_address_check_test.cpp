@@ -98,7 +98,8 @@ TEST(CheckInputTest, RefusesAddressesNoDeviceMayTake)
     const Case cases[] = {
         {u"198.18.0.10", u"198.18.0.1", u"255.255.255.0", ""},
         {u"0.0.0.0", u"198.18.0.1", u"255.255.255.0", "IP Address 0.0.0.0 is the unspecified address."},
-        {u"198.18.0.255", u"198.18.0.1", u"255.255.255.0", "IP Address 198.18.0.255 is a broadcast address of its subnet."},
+        {u"198.18.0.255", u"198.18.0.1", u"255.255.255.0",
+            "IP Address 198.18.0.255 is a broadcast address of its subnet."},
         {u"198.18.0.0", u"198.18.0.1", u"255.255.255.0", "IP Address 198.18.0.0 is the network address of its subnet."},
         {u"239.1.2.3", u"198.18.0.1", u"255.255.255.0", "IP Address 239.1.2.3 is a multicast address."},
         {u"127.0.0.1", u"198.18.0.1", u"255.255.255.0", "IP Address 127.0.0.1 is a loopback address."},

@@ -389,8 +389,9 @@ BATCH_SUMMARY_T RunBatch(const BATCH_PLAN_T& plan, const std::vector<DEVICE_RECO
         ++position;
         if (options.nMaxFailures > 0 && summary.nRefusedLogins >= static_cast<std::size_t>(options.nMaxFailures)) {
             summary.bStoppedForRefusals = true;
-            writeSummary("; stopped before " + device.strMac + " after " + Plural(summary.nRefusedLogins,
-                "refused login", "refused logins"), device.strMac);
+            writeSummary("; stopped before " + device.strMac + " after "
+                    + Plural(summary.nRefusedLogins, "refused login", "refused logins"),
+                device.strMac);
             return summary;
         }
         ShowProgress(
@@ -401,7 +402,8 @@ BATCH_SUMMARY_T RunBatch(const BATCH_PLAN_T& plan, const std::vector<DEVICE_RECO
         } catch (const CStopped&) {
             ClearProgress();
             writeSummary("; stopped before " + device.strMac, device.strMac);
-            throw CStopped(StopSignal(), "stopped before device " + device.strMac + "; "
+            throw CStopped(StopSignal(),
+                "stopped before device " + device.strMac + "; "
                     + Plural(total - position + 1, "device was", "devices were") + " not changed.");
         }
         ClearProgress();

@@ -48,8 +48,8 @@ std::string FormatBatchPlan(const BATCH_PLAN_T& plan, const std::vector<DEVICE_R
 std::string FormatBatchPlanJson(const BATCH_PLAN_T& plan, const std::vector<DEVICE_RECORD_T>& devices);
 
 struct BATCH_RUN_OPTIONS_T {
-    bool bJson = false;     // one JSON object per device and a summary object instead of text lines
-    int nMaxFailures = 3;   // refused logins after which the batch stops; 0: no limit
+    bool bJson = false;   // one JSON object per device and a summary object instead of text lines
+    int nMaxFailures = 3; // refused logins after which the batch stops; 0: no limit
 };
 
 struct BATCH_SUMMARY_T {

@@ -21,7 +21,8 @@ void SleepWait(std::chrono::milliseconds duration);
 void StoppableWait(std::chrono::milliseconds duration);
 
 // The device-information exchange: nothing when no report came within 20 x 100 ms.
-std::optional<DEVICE_SETTINGS_T> FetchSettings(const DEVICE_TARGET_T& device, const OperationWait& wait = StoppableWait);
+std::optional<DEVICE_SETTINGS_T> FetchSettings(
+    const DEVICE_TARGET_T& device, const OperationWait& wait = StoppableWait);
 
 enum class ConfirmOutcome { Confirmed, Empty, Refused, BuildFailed };
 // The reported web login lets the user through without a request; any other login must be
@@ -44,10 +45,11 @@ enum class ChangeOutcome {
 struct CHANGE_RESULT_T {
     ChangeOutcome outcome = ChangeOutcome::Failed;
     std::vector<std::string> requests; // the requests sent to the device, in order
-    std::string strMessage;     // the panel's text for the outcome, or why nothing was sent
+    std::string strMessage;            // the panel's text for the outcome, or why nothing was sent
 };
 
 // Reads the device's settings, completes the change with them (values left out keep the
 // device's), checks it, skips a device already at these settings, proves the login, sends the
 // change with its acknowledgement wait and reads the settings back to compare them.
-CHANGE_RESULT_T ChangeDevice(const DEVICE_RECORD_T& device, const SETTINGS_CHANGE_T& change, const CREDENTIALS_T& login);
+CHANGE_RESULT_T ChangeDevice(
+    const DEVICE_RECORD_T& device, const SETTINGS_CHANGE_T& change, const CREDENTIALS_T& login);

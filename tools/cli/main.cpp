@@ -80,8 +80,10 @@ void AddLoginOptions(CLI::App* command, LoginOptions& options, bool userRequired
     CLI::Option* file = command->add_option("--password-file", options.password.passwordFile,
         "Read the password from the first line of this file (else LANSEEKER_PASSWORD, else asked on the terminal)");
     file->type_name("FILE");
-    command->add_flag("--password-stdin", options.password.fromStdin,
-        "Read the password from the first line of standard input")->excludes(file);
+    command
+        ->add_flag(
+            "--password-stdin", options.password.fromStdin, "Read the password from the first line of standard input")
+        ->excludes(file);
 }
 
 // The value is kept as a name and mapped after parsing, so only the names are accepted.
@@ -381,13 +383,15 @@ int Run(int argc, char** argv)
 
     BatchOptions batchOptions;
     CLI::App* batch = app.add_subcommand("batch", "Change the network settings of the devices listed in a CSV file");
-    batch->add_option("FILE", batchOptions.file,
-             "CSV file: a header line MAC,IP,Gateway,Mask,DNS1,DNS2, one device per line")
+    batch
+        ->add_option(
+            "FILE", batchOptions.file, "CSV file: a header line MAC,IP,Gateway,Mask,DNS1,DNS2, one device per line")
         ->required();
     batch->add_flag("--dry-run", batchOptions.dryRun, "Check the file and print the plan; send nothing");
     AddFormatOption(batch, formatName, false);
-    batch->add_option("--max-failures", batchOptions.maxFailures,
-             "Stop after this many refused logins (default 3; 0: never)")
+    batch
+        ->add_option(
+            "--max-failures", batchOptions.maxFailures, "Stop after this many refused logins (default 3; 0: never)")
         ->check(CLI::Range(0, 1000000).description(""))
         ->type_name("N");
     AddDiscoveryOptions(batch, discovery);

@@ -41,9 +41,8 @@ std::optional<std::string> CheckChangeValues(const SETTINGS_CHANGE_T& change)
 {
     if (change.bDhcp)
         return std::nullopt;
-    const std::array<AddressFieldInput, kAddressFieldCount> fields
-        = {{FieldOf(change.ip), FieldOf(change.gateway), FieldOf(change.mask), FieldOf(change.dns1),
-            FieldOf(change.dns2)}};
+    const std::array<AddressFieldInput, kAddressFieldCount> fields = {{FieldOf(change.ip), FieldOf(change.gateway),
+        FieldOf(change.mask), FieldOf(change.dns1), FieldOf(change.dns2)}};
     if (const auto invalid = FirstInvalidAddressField(fields))
         return Utf16ToUtf8(InvalidFieldMessage(*invalid));
     if (!change.ip || !change.gateway || !change.mask)
@@ -53,8 +52,8 @@ std::optional<std::string> CheckChangeValues(const SETTINGS_CHANGE_T& change)
         return "Subnet mask " + *change.mask + " is not a run of ones followed by zeros.";
     if ((Ipv4Value(*change.gateway).value_or(0) & mask) != (Ipv4Value(*change.ip).value_or(0) & mask))
         return "Gateway " + *change.gateway + " is outside the subnet of " + *change.ip + "/" + *change.mask + ".";
-    if (const auto fault = CheckDeviceAddress(fields[kFieldIp].text, fields[kFieldSubnetMask].text,
-            fields[kFieldGateway].text))
+    if (const auto fault
+        = CheckDeviceAddress(fields[kFieldIp].text, fields[kFieldSubnetMask].text, fields[kFieldGateway].text))
         return Utf16ToUtf8(DeviceAddressMessage(*fault, fields[kFieldIp].text));
     return std::nullopt;
 }
@@ -106,8 +105,8 @@ std::string DescribeChange(const SETTINGS_CHANGE_T& change)
     if (change.bDhcp)
         return "DHCP";
     const auto shown = [](const std::optional<std::string>& value) { return value.value_or("(kept)"); };
-    std::string text = shown(change.ip) + "/" + shown(change.mask) + " via " + shown(change.gateway) + ", DNS "
-        + shown(change.dns1);
+    std::string text
+        = shown(change.ip) + "/" + shown(change.mask) + " via " + shown(change.gateway) + ", DNS " + shown(change.dns1);
     if (!change.dns2 || !change.dns2->empty())
         text += ", " + shown(change.dns2);
     return text;

@@ -36,7 +36,7 @@ extern "C" void OnStopSignal(int signal)
 
 void InstallStopHandlers()
 {
-    struct sigaction action {};
+    struct sigaction action { };
     action.sa_handler = OnStopSignal;
     sigemptyset(&action.sa_mask);
     action.sa_flags = 0;

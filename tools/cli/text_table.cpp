@@ -34,8 +34,8 @@ std::string EscapeControls(const std::string& text)
         char escape[8] = {};
         if (byte < 0x20 || byte == 0x7F) {
             std::snprintf(escape, sizeof escape, "\\x%02x", byte);
-        } else if (byte == 0xC2 && i + 1 < text.size()
-            && static_cast<unsigned char>(text[i + 1]) >= 0x80 && static_cast<unsigned char>(text[i + 1]) <= 0x9F) {
+        } else if (byte == 0xC2 && i + 1 < text.size() && static_cast<unsigned char>(text[i + 1]) >= 0x80
+            && static_cast<unsigned char>(text[i + 1]) <= 0x9F) {
             // U+0080-U+009F, the C1 controls; some terminals act on them as on ESC sequences.
             std::snprintf(escape, sizeof escape, "\\u%04x", static_cast<unsigned char>(text[++i]));
         } else {
