@@ -131,6 +131,13 @@ std::string JoinNames(const std::vector<std::string>& names)
     return text;
 }
 
+// The engine's threads start here; they must never be the ones a stop signal interrupts.
+void OpenSession(CCaptureSession& session, const std::vector<std::string>& interfaces)
+{
+    const CStopSignalsHeld held;
+    session.Open(interfaces);
+}
+
 // One discovery round on the adapters already open; a stop signal during it ends the command.
 std::vector<DEVICE_RECORD_T> DiscoverDevices(CCaptureSession& session, const DiscoveryOptions& options)
 {
@@ -145,7 +152,7 @@ std::vector<DEVICE_RECORD_T> DiscoverDevices(CCaptureSession& session, const Dis
 
 std::vector<DEVICE_RECORD_T> OpenAndDiscover(CCaptureSession& session, const DiscoveryOptions& options)
 {
-    session.Open(options.interfaces);
+    OpenSession(session, options.interfaces);
     return DiscoverDevices(session, options);
 }
 
@@ -219,7 +226,7 @@ int RunSet(const DiscoveryOptions& options, const std::string& macText, const SE
     if (const auto invalid = CheckChangeValues(change))
         throw CliError(kExitUsage, *invalid);
     CCaptureSession& session = CCaptureSession::GetInstance();
-    session.Open(options.interfaces);
+    OpenSession(session, options.interfaces);
     const CREDENTIALS_T login = ReadLogin(loginOptions, mac);
     const std::vector<DEVICE_RECORD_T> devices = DiscoverDevices(session, options);
     const DEVICE_RECORD_T& device = RequireDevice(devices, mac, session);
@@ -239,7 +246,7 @@ int RunRemoteControl(const DiscoveryOptions& options, const std::string& macText
 {
     const std::string mac = RequireMac(macText);
     CCaptureSession& session = CCaptureSession::GetInstance();
-    session.Open(options.interfaces);
+    OpenSession(session, options.interfaces);
     const CREDENTIALS_T login = ReadLogin(loginOptions, mac);
     const std::vector<DEVICE_RECORD_T> devices = DiscoverDevices(session, options);
     const DEVICE_TARGET_T target = TargetOf(RequireDevice(devices, mac, session));
@@ -269,7 +276,7 @@ int RunBatchCommand(const DiscoveryOptions& options, const BatchOptions& batch, 
     if (!batch.dryRun && loginOptions.user.empty())
         throw CliError(kExitUsage, "a batch run needs --user (a dry run does not).");
     CCaptureSession& session = CCaptureSession::GetInstance();
-    session.Open(options.interfaces);
+    OpenSession(session, options.interfaces);
     CREDENTIALS_T login;
     if (!batch.dryRun)
         login = ReadLogin(loginOptions, "the devices of " + batch.file);
@@ -306,7 +313,7 @@ std::string UtcNow()
 int RunWatch(const DiscoveryOptions& options, double intervalSeconds, int missed, int rounds, OutputFormat format)
 {
     CCaptureSession& session = CCaptureSession::GetInstance();
-    session.Open(options.interfaces);
+    OpenSession(session, options.interfaces);
     CWatchState state(missed);
     int round = 0;
     for (; !StopRequested() && (rounds == 0 || round < rounds); ++round) {

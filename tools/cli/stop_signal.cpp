@@ -1,6 +1,7 @@
 // Stop signals; see stop_signal.h.
 #include "tools/cli/stop_signal.h"
 
+#include <pthread.h>
 #include <termios.h>
 #include <unistd.h>
 
@@ -59,6 +60,20 @@ void ThrowIfStopped(const std::string& where)
 {
     if (const int signal = StopSignal())
         throw CStopped(signal, "stopped " + where + ".");
+}
+
+CStopSignalsHeld::CStopSignalsHeld()
+{
+    sigset_t stopSignals;
+    sigemptyset(&stopSignals);
+    for (const int signal : {SIGINT, SIGTERM, SIGHUP})
+        sigaddset(&stopSignals, signal);
+    pthread_sigmask(SIG_BLOCK, &stopSignals, &m_previous);
+}
+
+CStopSignalsHeld::~CStopSignalsHeld()
+{
+    pthread_sigmask(SIG_SETMASK, &m_previous, nullptr);
 }
 
 void RememberTerminalState(int fd)

@@ -4,6 +4,7 @@
 
 #include "tools/cli/exit_codes.h"
 
+#include <csignal>
 #include <string>
 
 // Installs the handlers (without SA_RESTART, so a read from the terminal returns) and ignores
@@ -30,6 +31,20 @@ public:
 
 // Throws CStopped with "stopped <where>" when a stop signal came.
 void ThrowIfStopped(const std::string& where);
+
+// Holds the stop signals back from the calling thread while it lives; threads started meanwhile
+// keep them blocked for good, so only the main thread is ever interrupted by one (and no capture
+// thread sees a read cut short). A signal that came meanwhile is handled when it ends.
+class CStopSignalsHeld final {
+public:
+    CStopSignalsHeld();
+    ~CStopSignalsHeld();
+    CStopSignalsHeld(const CStopSignalsHeld&) = delete;
+    CStopSignalsHeld& operator=(const CStopSignalsHeld&) = delete;
+
+private:
+    sigset_t m_previous{};
+};
 
 // The terminal state a second signal puts back before the program ends (echo off at the password
 // prompt); nothing is put back after ForgetTerminalState.
