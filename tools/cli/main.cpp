@@ -23,7 +23,6 @@
 #include <ctime>
 #include <map>
 #include <string>
-#include <thread>
 #include <vector>
 
 namespace {
@@ -111,18 +110,6 @@ std::chrono::milliseconds Millis(double seconds)
     return std::chrono::milliseconds(static_cast<long long>(seconds * 1000.0 + 0.5));
 }
 
-// Sleeps in short slices so a stop signal ends a wait at once.
-void InterruptibleSleep(std::chrono::milliseconds duration)
-{
-    const auto end = std::chrono::steady_clock::now() + duration;
-    while (!StopRequested()) {
-        const auto left = std::chrono::duration_cast<std::chrono::milliseconds>(end - std::chrono::steady_clock::now());
-        if (left <= 0ms)
-            return;
-        std::this_thread::sleep_for(std::min(left, std::chrono::milliseconds(50)));
-    }
-}
-
 std::string JoinNames(const std::vector<std::string>& names)
 {
     std::string text;
@@ -144,7 +131,7 @@ std::vector<DEVICE_RECORD_T> DiscoverDevices(CCaptureSession& session, const Dis
     char seconds[32] = {};
     std::snprintf(seconds, sizeof seconds, "%g", options.waitSeconds);
     ShowProgress("discovering on " + JoinNames(session.InterfaceNames()) + " for " + seconds + " s ...");
-    std::vector<DEVICE_RECORD_T> devices = Discover(session, Millis(options.waitSeconds), &InterruptibleSleep);
+    std::vector<DEVICE_RECORD_T> devices = Discover(session, Millis(options.waitSeconds), &StoppableWait);
     ClearProgress();
     ThrowIfStopped("during the discovery; nothing was sent to a device");
     return devices;
@@ -317,7 +304,7 @@ int RunWatch(const DiscoveryOptions& options, double intervalSeconds, int missed
     CWatchState state(missed);
     int round = 0;
     for (; !StopRequested() && (rounds == 0 || round < rounds); ++round) {
-        const std::vector<DEVICE_RECORD_T> devices = Discover(session, Millis(intervalSeconds), &InterruptibleSleep);
+        const std::vector<DEVICE_RECORD_T> devices = Discover(session, Millis(intervalSeconds), &StoppableWait);
         if (StopRequested())
             break;
         const std::string time = UtcNow();
