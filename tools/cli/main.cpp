@@ -63,8 +63,10 @@ CLI::Validator SecondsRange(double min, double max)
 
 void AddDiscoveryOptions(CLI::App* command, DiscoveryOptions& options)
 {
-    command->add_option("-i,--interface", options.interfaces,
-        "Use only this adapter (repeat for more; default: every adapter with an IPv4 address)");
+    command
+        ->add_option("-i,--interface", options.interfaces,
+            "Use only this adapter (repeat for more; default: every adapter with an IPv4 address)")
+        ->type_name("IF");
     command->add_option("-w,--wait", options.waitSeconds, "Seconds to collect the answers to the Discover")
         ->check(SecondsRange(0.1, kMaxWaitSeconds))
         ->type_name("SECONDS");
@@ -340,7 +342,7 @@ int Run(int argc, char** argv)
 
     bool showPassword = false;
     CLI::App* info = app.add_subcommand("info", "Show a device's network settings");
-    info->add_option("MAC", mac, "The device's MAC address")->required();
+    info->add_option("MAC", mac, "The device's MAC address")->required()->type_name("");
     AddDiscoveryOptions(info, discovery);
     AddFormatOption(info, formatName, false);
     info->add_flag("--show-password", showPassword, "Show the web-login password the device reports");
@@ -348,7 +350,7 @@ int Run(int argc, char** argv)
     SETTINGS_CHANGE_T change;
     std::string ip, gateway, mask, dns1, dns2;
     CLI::App* set = app.add_subcommand("set", "Change a device's network settings");
-    set->add_option("MAC", mac, "The device's MAC address")->required();
+    set->add_option("MAC", mac, "The device's MAC address")->required()->type_name("");
     CLI::Option* dhcp = set->add_flag("--dhcp", change.bDhcp, "Let the device take its address by DHCP");
     const std::pair<CLI::Option*, std::optional<std::string>*> addressOptions[] = {
         {set->add_option("--ip", ip, "New IP address"), &change.ip},
@@ -364,13 +366,13 @@ int Run(int argc, char** argv)
 
     bool yes = false;
     CLI::App* reboot = app.add_subcommand("reboot", "Restart a device");
-    reboot->add_option("MAC", mac, "The device's MAC address")->required();
+    reboot->add_option("MAC", mac, "The device's MAC address")->required()->type_name("");
     reboot->add_flag("--yes", yes, "Confirm the reboot (required)");
     AddDiscoveryOptions(reboot, discovery);
     AddLoginOptions(reboot, login, true);
 
     CLI::App* reset = app.add_subcommand("reset", "Return a device to its factory settings");
-    reset->add_option("MAC", mac, "The device's MAC address")->required();
+    reset->add_option("MAC", mac, "The device's MAC address")->required()->type_name("");
     reset->add_flag("--yes", yes, "Confirm the reset (required)");
     AddDiscoveryOptions(reset, discovery);
     AddLoginOptions(reset, login, true);
@@ -380,7 +382,8 @@ int Run(int argc, char** argv)
     batch
         ->add_option(
             "FILE", batchOptions.file, "CSV file: a header line MAC,IP,Gateway,Mask,DNS1,DNS2, one device per line")
-        ->required();
+        ->required()
+        ->type_name("");
     batch->add_flag("--dry-run", batchOptions.dryRun, "Check the file and print the plan; send nothing");
     AddFormatOption(batch, formatName, false);
     batch
@@ -405,7 +408,8 @@ int Run(int argc, char** argv)
     watch->add_option("--rounds", rounds, "Stop after this many rounds (default: until interrupted)")
         ->check(CLI::NonNegativeNumber.description(""))
         ->type_name("N");
-    watch->add_option("-i,--interface", discovery.interfaces, "Use only this adapter (repeat for more)");
+    watch->add_option("-i,--interface", discovery.interfaces, "Use only this adapter (repeat for more)")
+        ->type_name("IF");
     AddFormatOption(watch, formatName, false);
 
     try {
