@@ -92,8 +92,9 @@ cli expect_more discover --wait 1 --expect 9
 expect_rc expect_more 1
 expect_text expect_more err "8 devices answered; 9 were expected."
 expect_text expect_more out "025E00005001"
-cli expect_met discover --wait 1 --expect 8
+cli expect_met discover --wait 1 --expect 8 --format JSON
 expect_rc expect_met 0
+[ "$(head -c 1 "$work/expect_met.out")" = "[" ] || fail "expect_met: --format JSON did not print JSON"
 
 # Device texts with control characters are shown escaped in the table and in watch lines.
 cli esc_table discover --wait 1

@@ -17,6 +17,8 @@
 
 #include <CLI/CLI.hpp>
 
+#include <strings.h>
+
 #include <cmath>
 #include <cstdio>
 #include <cstdlib>
@@ -98,11 +100,12 @@ void AddFormatOption(CLI::App* command, std::string& format, bool withCsv)
         ->type_name("NAME");
 }
 
+// Letter case was left as given: the check ignores it.
 OutputFormat FormatNamed(const std::string& name)
 {
-    if (name == "json")
+    if (strcasecmp(name.c_str(), "json") == 0)
         return OutputFormat::Json;
-    if (name == "csv")
+    if (strcasecmp(name.c_str(), "csv") == 0)
         return OutputFormat::Csv;
     return OutputFormat::Table;
 }
