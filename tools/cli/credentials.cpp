@@ -100,6 +100,7 @@ std::u16string ReadPassword(const PASSWORD_SOURCE_T& source, const std::string& 
         throw CliError(kExitUsage,
             std::string("no password: give --password-file FILE or --password-stdin, set ") + kPasswordVariable
                 + ", or run on a terminal to be asked.");
+    ThrowIfStopped("before the password question; nothing was sent");
     std::fprintf(stderr, "%s", prompt.c_str());
     std::fflush(stderr);
     std::string line;
