@@ -42,6 +42,7 @@ printf 'admin\n' >"$work/admin"
 printf 'wrong\n' >"$work/wrong"
 printf '\n' >"$work/empty"
 printf '%064d\n' 0 >"$work/long"
+# shellcheck disable=SC2034 # the table of cases below uses it through eval
 long_user=$(printf 'u%.0s' $(seq 64))
 login=(--user admin --password-file "$work/admin")
 
@@ -53,11 +54,11 @@ device_requests() {
 
 # Every refusal exits with 2 and sends no request to a device; "static" ones not even a Discover.
 printf 'MAC,IP\n02:5E:00:00:50:01,198.18.52.1\n' >"$work/one.csv"
+# shellcheck disable=SC2034 # the table of cases below uses it through eval
 s=(025E00005001 --mask 255.255.255.0 "${login[@]}" --wait 0.5)
 while IFS='|' read -r name kind text args; do
     discovers=$(record_count '"request":"Discover"')
     before=$(device_requests)
-    # shellcheck disable=SC2086 # the arguments are words
     eval "cli $name $args"
     expect_rc "$name" 2
     expect_text "$name" err "$text"
