@@ -2,6 +2,7 @@
 #include "tools/cli/watch.h"
 
 #include "tools/cli/device_output.h"
+#include "tools/cli/text_table.h"
 
 #include <set>
 
@@ -68,5 +69,5 @@ std::string FormatWatchEvent(const WATCH_EVENT_T& event, const std::string& time
         + "  " + event.device.strModel + "  " + event.device.strFirmware;
     if (!event.strPrevious.empty())
         line += "  (was " + event.strPrevious + ")";
-    return line + "\n";
+    return EscapeControls(line) + "\n";
 }
