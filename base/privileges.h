@@ -32,6 +32,10 @@ std::string FindPkexec();
 // helper through it. Then ends the process with exit code 0.
 [[noreturn]] void ReportMissingRight(Right right);
 
+// Empties the bounding set, so that no later exec can gain a capability, where the process may
+// (it holds cap_setpcap, as root does); true when it is empty afterwards. Not for a process that
+// may still offer pkexec: a setuid program started under an empty bounding set gets no rights.
+bool DropBoundingSet();
 // Clears the effective, permitted and inheritable capabilities of every thread of the process.
 // True when afterwards no thread holds any; logs the outcome.
 bool DropAllCapabilities();

@@ -230,11 +230,12 @@ int RunRemoteControl(const DiscoveryOptions& options, const std::string& macText
 int RunBatchCommand(
     const DiscoveryOptions& options, const std::string& file, bool dryRun, const LoginOptions& loginOptions)
 {
-    BATCH_PLAN_T plan = ReadBatchFile(file);
     if (!dryRun && loginOptions.user.empty())
         throw CliError(kExitUsage, "a batch run needs --user (a dry run does not).");
     CCaptureSession& session = CCaptureSession::GetInstance();
     session.Open(options.interfaces);
+    // Only now, with no right left: the file is the user's, and its parser need not be trusted.
+    BATCH_PLAN_T plan = ReadBatchFile(file);
     CREDENTIALS_T login;
     if (!dryRun)
         login = ReadLogin(loginOptions, "the devices of " + file);
