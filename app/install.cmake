@@ -13,4 +13,4 @@ install(FILES ${CMAKE_BINARY_DIR}/bin/Resources/lanseeker.png DESTINATION share/
 lanseeker_install_command_link(lanseeker)
 
 # A package sets the capabilities in its maintainer script instead, on the installed machine.
-lanseeker_install_capabilities(lib/lanseeker/lanseeker "cap_net_raw,cap_net_admin,cap_net_bind_service+ep")
+lanseeker_install_capabilities(lib/lanseeker/lanseeker "cap_net_raw,cap_net_bind_service+ep")

@@ -16,7 +16,7 @@ enum class Right {
 // The helper beside the executable that grants the rights (run as root).
 inline constexpr char16_t kRightsHelperPath[] = u"Tools-Install/grant-capture.sh";
 // The capabilities the program needs, in setcap's notation.
-inline constexpr char kNeededCapabilities[] = "cap_net_raw,cap_net_admin,cap_net_bind_service+ep";
+inline constexpr char kNeededCapabilities[] = "cap_net_raw,cap_net_bind_service+ep";
 
 // `text` as one word for /bin/sh, in single quotes.
 std::u16string ShellQuoted(std::u16string_view text);

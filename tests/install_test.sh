@@ -33,15 +33,14 @@ if [ "$(id -u)" -ne 0 ]; then
     exit 77
 fi
 if command -v getcap >/dev/null; then
-    # program and the capabilities it needs; the command line opens no log socket
+    # program and exactly the capabilities it needs (one more fails too); the command line
+    # opens no log socket
     while read -r program needed; do
-        caps=$(getcap "$prefix/lib/lanseeker/$program")
-        for cap in $needed; do
-            [[ $caps == *$cap* ]] || { echo "$program: capability $cap not set: $caps"; fail=1; }
-        done
+        caps=$(getcap "$prefix/lib/lanseeker/$program" | sed 's/.* //')
+        [ "$caps" = "$needed" ] || { echo "$program: capabilities '$caps', expected '$needed'"; fail=1; }
     done <<'TABLE'
-lanseeker cap_net_raw cap_net_admin cap_net_bind_service
-lanseeker-cli cap_net_raw cap_net_admin
+lanseeker cap_net_bind_service,cap_net_raw=ep
+lanseeker-cli cap_net_raw=ep
 TABLE
 fi
 

@@ -63,10 +63,14 @@ dpkg_root -i "$deb" >"$work/dpkg.log" 2>&1 || { cat "$work/dpkg.log"; problem "d
 [ -L "$root/usr/bin/lanseeker" ] || problem "bin/lanseeker is not a link"
 [ "$(readlink -f "$root/usr/bin/lanseeker")" = "$root/usr/lib/lanseeker/lanseeker" ] || problem "bin/lanseeker leads elsewhere"
 if command -v getcap >/dev/null; then
-    caps=$(getcap "$root/usr/lib/lanseeker/lanseeker")
-    for cap in cap_net_raw cap_net_admin cap_net_bind_service; do
-        [[ $caps == *$cap* ]] || problem "postinst did not grant $cap: '$caps' $(cat "$work/dpkg.log")"
-    done
+    # exactly these, so that a right granted beyond them fails too
+    while read -r program needed; do
+        caps=$(getcap "$root/usr/lib/lanseeker/$program" | sed 's/.* //')
+        [ "$caps" = "$needed" ] || problem "postinst gave $program '$caps', expected '$needed' $(cat "$work/dpkg.log")"
+    done <<'TABLE'
+lanseeker cap_net_bind_service,cap_net_raw=ep
+lanseeker-cli cap_net_raw=ep
+TABLE
 fi
 dpkg_root -P lanseeker >>"$work/dpkg.log" 2>&1 || { cat "$work/dpkg.log"; problem "dpkg -P"; }
 left=$(cd "$root" && find . -mindepth 1 ! -path './var*' | sort)

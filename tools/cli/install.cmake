@@ -4,4 +4,4 @@ install(TARGETS lanseeker-cli RUNTIME DESTINATION lib/lanseeker)
 install(DIRECTORY ${CMAKE_SOURCE_DIR}/config DESTINATION lib/lanseeker)
 lanseeker_install_command_link(lanseeker-cli)
 # Capture and raw frames only: the command line sends no diagnostics to the log port.
-lanseeker_install_capabilities(lib/lanseeker/lanseeker-cli "cap_net_raw,cap_net_admin+ep")
+lanseeker_install_capabilities(lib/lanseeker/lanseeker-cli "cap_net_raw+ep")
