@@ -15,6 +15,24 @@ configure_file(${CMAKE_SOURCE_DIR}/packaging/org.lanseeker.lanseeker.metainfo.xm
     ${CMAKE_BINARY_DIR}/packaging/org.lanseeker.lanseeker.metainfo.xml @ONLY)
 install(FILES ${CMAKE_BINARY_DIR}/packaging/org.lanseeker.lanseeker.metainfo.xml DESTINATION share/metainfo)
 
+# A stripped install (the package's) also loses the compiler's version notes in .comment, as
+# Debian's own dh_strip does; lintian asks for it.
+install(CODE "set(LANSEEKER_OBJCOPY \"${CMAKE_OBJCOPY}\")")
+install(CODE [[
+    if(CMAKE_INSTALL_DO_STRIP)
+        foreach(path IN LISTS CMAKE_INSTALL_MANIFEST_FILES)
+            set(path "$ENV{DESTDIR}${path}")
+            if(NOT IS_SYMLINK "${path}" AND NOT IS_DIRECTORY "${path}")
+                file(READ "${path}" magic LIMIT 4 HEX)
+                if(magic STREQUAL "7f454c46")
+                    execute_process(COMMAND "${LANSEEKER_OBJCOPY}" --remove-section=.comment "${path}"
+                        COMMAND_ERROR_IS_FATAL ANY)
+                endif()
+            endif()
+        endforeach()
+    endif()
+]])
+
 # What this install put where, for `uninstall`. A package build installs into its own staging
 # folder and keeps no record.
 set(LANSEEKER_INSTALLED_LIST ${CMAKE_BINARY_DIR}/lanseeker_installed.txt)
