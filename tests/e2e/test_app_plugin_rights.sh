@@ -4,8 +4,8 @@
 # that Qt's environment names (QT_PLUGIN_PATH with QT_QPA_GENERIC_PLUGINS, then as the platform
 # theme). Each probe writes the capability lines of the thread that loaded it; the test fails
 # unless the probe loaded and the effective, permitted, inheritable and ambient sets are empty.
-# (The bounding set only caps what a later exec could gain; without cap_setpcap, which nothing
-# grants, a process cannot empty it.)
+# Started by root, the program also empties the bounding set, so nothing it runs later gains a
+# right either; an ordinary user's process cannot (that takes cap_setpcap, which nothing grants).
 set -euo pipefail
 build=${1:?usage: test_app_plugin_rights.sh BUILD-DIR}
 here=$(cd "$(dirname "$0")" && pwd)
@@ -45,23 +45,30 @@ cp -r "$probes" "$work/plugins"
 chmod -R a+rX "$work/app" "$work/plugins"
 setcap "$caps" "$work/app/lanseeker" 2>/dev/null ||
     { echo "test_app_plugin_rights: this file system keeps no capabilities"; exit 77; }
-mkdir -m 700 "$work/run" "$work/home" "$work/out"
-chown 65534:65534 "$work/run" "$work/home" "$work/out"
+# Each user's own private folders: without capabilities even root writes only where it owns.
+for user in 0 65534; do
+    mkdir -p "$work/u$user"
+    mkdir -m 700 "$work/u$user/run" "$work/u$user/home" "$work/u$user/out"
+    chown -R "$user:$user" "$work/u$user"
+done
 
 fail=0
-# how the plugin is named | the file the probe writes
+# user | how the plugin is named | the file the probe writes | the sets that must be empty
 cases=(
-    "QT_QPA_GENERIC_PLUGINS=rightsprobe|generic"
-    "QT_QPA_PLATFORMTHEME=rightsprobe|theme"
+    "65534|QT_QPA_GENERIC_PLUGINS=rightsprobe|generic|CapInh CapPrm CapEff CapAmb"
+    "65534|QT_QPA_PLATFORMTHEME=rightsprobe|theme|CapInh CapPrm CapEff CapAmb"
+    "0|QT_QPA_GENERIC_PLUGINS=rightsprobe|generic|CapInh CapPrm CapEff CapAmb CapBnd"
 )
 for entry in "${cases[@]}"; do
-    IFS='|' read -r naming kind <<<"$entry"
-    out=$work/out/probe
+    IFS='|' read -r user naming kind fields <<<"$entry"
+    out=$work/u$user/out/probe
     rm -f "$out.$kind"
-    ip netns exec "$ns" setpriv --reuid=65534 --regid=65534 --clear-groups \
-        env -i HOME="$work/home" XDG_RUNTIME_DIR="$work/run" TMPDIR="$work/run" QT_QPA_PLATFORM=offscreen \
+    as_user=(setpriv --reuid="$user" --regid="$user" --clear-groups)
+    [ "$user" = 0 ] && as_user=()
+    ip netns exec "$ns" "${as_user[@]}" \
+        env -i HOME="$work/u$user/home" XDG_RUNTIME_DIR="$work/u$user/run" TMPDIR="$work/u$user/run" QT_QPA_PLATFORM=offscreen \
         QT_PLUGIN_PATH="$work/plugins" "$naming" LANSEEKER_PROBE_OUT="$out" \
-        "$work/app/lanseeker" >"$work/app-$kind.log" 2>&1 &
+        "$work/app/lanseeker" >"$work/app.log" 2>&1 &
     pid=$!
     for _ in $(seq 100); do
         [ -s "$out.$kind" ] && break
@@ -76,18 +83,18 @@ for entry in "${cases[@]}"; do
     if [ ! -s "$out.$kind" ]; then
         problems+=("the probe did not load")
     else
-        grep -q "^Uid:[[:space:]]*65534" "$out.$kind" || problems+=("the probe did not run as uid 65534")
-        for field in CapInh CapPrm CapEff CapAmb; do
+        grep -q "^Uid:[[:space:]]*$user[[:space:]]" "$out.$kind" || problems+=("the probe did not run as uid $user")
+        for field in $fields; do
             value=$(sed -n "s/^$field:[[:space:]]*//p" "$out.$kind")
             [ "$value" = 0000000000000000 ] || problems+=("$field ${value:-missing}")
         done
     fi
     if [ ${#problems[@]} -eq 0 ]; then
-        echo "ok: a $kind plugin ($naming) loaded with no capability"
+        echo "ok: uid $user, a $kind plugin ($naming) loaded with no capability ($fields empty)"
     else
-        echo "FAILED: $kind plugin ($naming): ${problems[*]}"
+        echo "FAILED: uid $user, $kind plugin ($naming): ${problems[*]}"
         sed 's/^/    probe: /' "$out.$kind" 2>/dev/null || true
-        sed 's/^/    lanseeker: /' "$work/app-$kind.log"
+        sed 's/^/    lanseeker: /' "$work/app.log"
         fail=1
     fi
 done
