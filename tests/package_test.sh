@@ -4,7 +4,8 @@
 # the model names as a conffile in /etc/lanseeker), declares only run-time dependencies, has
 # hardened binaries (hardening-check), passes lintian and the desktop and AppStream validators,
 # gives the programs exactly their capabilities in postinst, keeps a local edit of the conffile
-# over a reinstall and is taken away whole on purge. Installed into a throw-away root with dpkg, never into this
+# over a reinstall, replaces the folders of the earlier layout with its links on upgrade and is
+# taken away whole on purge. Installed into a throw-away root with dpkg, never into this
 # machine's own system.
 set -euo pipefail
 build=${1:?usage: package_test.sh BUILD-DIR}
@@ -104,6 +105,32 @@ grep -q "^; local edit" "$root/etc/lanseeker/ModelName.ini" || problem "the rein
 dpkg_root -P lanseeker >>"$work/dpkg.log" 2>&1 || { cat "$work/dpkg.log"; problem "dpkg -P"; }
 left=$(cd "$root" && find . -mindepth 1 ! -path './var*' | sort)
 [ -z "$left" ] || problem "left after purge: $left"
+
+# An upgrade from a build before the Debian layout, which shipped Resources/ and config/ as
+# folders beside the programs (remade here from this package), ends with the links in place.
+old=$work/old
+dpkg-deb -R "$deb" "$old"
+rm "$old/usr/lib/lanseeker/Resources" "$old/usr/lib/lanseeker/config"
+mv "$old/usr/share/lanseeker/Resources" "$old/usr/lib/lanseeker/Resources"
+mkdir "$old/usr/lib/lanseeker/config"
+mv "$old/etc/lanseeker/ModelName.ini" "$old/usr/lib/lanseeker/config/"
+rm -r "$old/etc" "$old/usr/share/lanseeker" "$old/DEBIAN/conffiles" "$old/DEBIAN/preinst" "$old/DEBIAN/postrm" "$old/DEBIAN/md5sums"
+sed -i '/dpkg-maintscript-helper/d' "$old/DEBIAN/postinst"
+dpkg-deb -b "$old" "$work/old.deb" >/dev/null
+rm -rf "$root"
+mkdir -p "$root/var/lib/dpkg/info" "$root/var/lib/dpkg/updates"
+touch "$root/var/lib/dpkg/status"
+dpkg_root -i "$work/old.deb" >"$work/upgrade.log" 2>&1 || { cat "$work/upgrade.log"; problem "dpkg -i of the old layout"; }
+dpkg_root -i "$deb" >>"$work/upgrade.log" 2>&1 || { cat "$work/upgrade.log"; problem "dpkg -i over the old layout"; }
+[ "$(readlink "$root/usr/lib/lanseeker/config")" = /etc/lanseeker ] || problem "upgrade: config/ is no link to /etc/lanseeker"
+[ "$(readlink "$root/usr/lib/lanseeker/Resources")" = ../../share/lanseeker/Resources ] || problem "upgrade: Resources/ is no link"
+[ -f "$root/usr/lib/lanseeker/Resources/UI/ButtonAboutActive.png" ] || problem "upgrade: the artwork is not reached"
+[ -f "$root/etc/lanseeker/ModelName.ini" ] || problem "upgrade: /etc/lanseeker/ModelName.ini is missing"
+backups=$(find "$root" -name '*.dpkg-backup')
+[ -z "$backups" ] || problem "upgrade left $backups"
+dpkg_root -P lanseeker >>"$work/upgrade.log" 2>&1 || { cat "$work/upgrade.log"; problem "dpkg -P after the upgrade"; }
+left=$(cd "$root" && find . -mindepth 1 ! -path './var*' | sort)
+[ -z "$left" ] || problem "left after purge of the upgrade: $left"
 
 [ "$fail" -eq 0 ] && echo "PASSED: package contents, dependencies, validators, install and purge"
 exit "$fail"
