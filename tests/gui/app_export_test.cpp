@@ -7,10 +7,13 @@
 #include "controls/my_list_ctrl.h"
 #include "core/control.h"
 #include "gui_test_main.h"
+#include "modal_watch.h"
 #include "tests/support/modal_script.h"
 
 #include <QDir>
 #include <QFile>
+#include <QFileDialog>
+#include <QKeyEvent>
 #include <QLineEdit>
 #include <QProcess>
 #include <QTemporaryDir>
@@ -21,7 +24,9 @@
 #include <gtest/gtest.h>
 
 #include <memory>
+#include <optional>
 #include <string>
+#include <vector>
 
 namespace {
 
@@ -158,6 +163,54 @@ TEST_F(ExportTest, CancelledFileDialogWritesNothingAndSaysNothing)
     Export(script);
     EXPECT_TRUE(script.m_shown.empty());
     EXPECT_TRUE(QDir(folder.path()).entryList(QDir::Files).isEmpty());
+}
+
+// The save dialog is a window of its own: its Enter saves and its Escape cancels, and neither
+// reaches the main window's Enter (Search) behind it.
+TEST_F(ExportTest, SaveDialogKeepsItsOwnEnterAndEscape)
+{
+    struct KeyCase {
+        const char* name;
+        int key;
+        bool written;
+    };
+    const KeyCase cases[] = {
+        {"enter.csv", Qt::Key_Return, true},
+        {"escape.csv", Qt::Key_Escape, false},
+    };
+    for (const KeyCase& c : cases) {
+        SCOPED_TRACE(c.name);
+        ReportThreeDevices();
+        std::vector<SHOWN_MESSAGE_T> shown;
+        std::optional<ModalWatch> messageWatch;
+        bool fileDialogClosed = false;
+        ModalWatch fileWatch([&](QWidget* modal) {
+            auto* files = qobject_cast<QFileDialog*>(modal);
+            auto* nameEdit = files != nullptr ? files->findChild<QLineEdit*>(QStringLiteral("fileNameEdit")) : nullptr;
+            if (nameEdit == nullptr) {
+                modal->close();
+                return;
+            }
+            nameEdit->setFocus();
+            nameEdit->setText(Path(c.name));
+            QKeyEvent press(QEvent::KeyPress, c.key, Qt::NoModifier);
+            QCoreApplication::sendEvent(nameEdit, &press);
+            fileDialogClosed = !files->isVisible();
+            messageWatch.emplace([&shown](QWidget* message) {
+                if (auto* dlg = qobject_cast<CMessageDlgBase*>(message))
+                    shown.push_back({dlg->m_strText, dlg->m_strCaption, dlg->m_nType});
+                message->close();
+            }, 1000);
+            if (!fileDialogClosed)
+                files->close();
+        });
+        window->OnBnClickedButtonExport();
+        EXPECT_TRUE(fileWatch.Acted());
+        EXPECT_TRUE(fileDialogClosed) << "the key did not end the save dialog";
+        EXPECT_EQ(QFile::exists(Path(c.name)), c.written);
+        EXPECT_EQ(window->DeviceList()->GetItemCount(), 3) << "the key ran Search behind the dialog";
+        EXPECT_EQ(shown, c.written ? std::vector<SHOWN_MESSAGE_T>{kSucceeded} : std::vector<SHOWN_MESSAGE_T>{});
+    }
 }
 
 TEST_F(ExportTest, OverwriteIsAskedAndRefusalKeepsTheOldFile)
