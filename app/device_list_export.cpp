@@ -1,6 +1,7 @@
 // CSV export of the device list: exactly the rows on screen, with the search filter applied.
 #include "app/lanseeker_dlg.h"
 
+#include "app/device_list_csv.h"
 #include "app/device_list_rows.h"
 #include "base/csv_export.h"
 #include "base/log.h"
@@ -33,18 +34,22 @@ QString AskExportFileName(QWidget* parent)
 std::string ExportBytes(const CMyListCtrl& list)
 {
     std::string bytes = kCsvHeaderLine;
-    for (int row = 0; row < list.GetItemCount(); ++row) {
-        const std::u16string ip = list.GetItemText(row, kColumnIp);
-        const std::u16string mac = list.GetItemText(row, kColumnMac);
-        const std::u16string model = list.GetItemText(row, kColumnModel);
-        const std::u16string room = list.GetItemText(row, kColumnRoom);
-        const std::u16string firmware = list.GetItemText(row, kColumnFirmware);
-        bytes += MakeCsvRowLine(row + 1, {ip, mac, model, room, firmware});
-    }
+    for (int row = 0; row < list.GetItemCount(); ++row)
+        bytes += DeviceRowCsvLine(list, row);
     return bytes;
 }
 
 } // namespace
+
+std::string DeviceRowCsvLine(const CMyListCtrl& list, int row)
+{
+    const std::u16string ip = list.GetItemText(row, kColumnIp);
+    const std::u16string mac = list.GetItemText(row, kColumnMac);
+    const std::u16string model = list.GetItemText(row, kColumnModel);
+    const std::u16string room = list.GetItemText(row, kColumnRoom);
+    const std::u16string firmware = list.GetItemText(row, kColumnFirmware);
+    return MakeCsvRowLine(row + 1, {ip, mac, model, room, firmware});
+}
 
 void CLanSeekerDlg::OnBnClickedButtonExport()
 {

@@ -126,6 +126,8 @@ CLanSeekerDlg::CLanSeekerDlg(QWidget* parent)
     onClick(IDC_BUTTON_MINIMIZE, &QWidget::showMinimized);
     onClick(IDC_BUTTON_CLOSE, &QDialog::reject);
     connect(m_pListDevices, &CMyListCtrl::rowClicked, this, &CLanSeekerDlg::OnClickListDevices);
+    connect(m_pListDevices, &CMyListCtrl::rowMenuRequested, this, &CLanSeekerDlg::ShowRowMenu);
+    connect(m_pListDevices, &CMyListCtrl::copyRequested, this, &CLanSeekerDlg::CopyRow);
 
     EnableWindowDrag(this);
     installEventFilter(new CSystemMoveFilter(this));
@@ -166,6 +168,8 @@ void CLanSeekerDlg::InitWindow()
     SetUpAppearance();
     CreateSettingPanel();
     SetUpList();
+    // Typing goes to the search at once; the window takes it over when it is first activated.
+    m_pSearchEdit->setFocus();
 }
 
 void CLanSeekerDlg::SetUpAppearance()
@@ -211,6 +215,8 @@ void CLanSeekerDlg::CreateSettingPanel()
     const QWidget* area = GetDlgItem(this, IDC_STATIC_PANEL_AREA);
     m_pSettingDlg->move(area->geometry().topLeft());
     m_pSettingDlg->hide();
+    // Closed by its hide tab, the panel gives the keyboard back to the list it was opened from.
+    connect(m_pSettingDlg, &QDialog::rejected, m_pListDevices, [this] { m_pListDevices->setFocus(); });
 }
 
 void CLanSeekerDlg::SetUpList()

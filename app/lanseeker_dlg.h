@@ -38,6 +38,10 @@ public:
     void OnBnClickedButtonExport();
     void OnClickListDevices();
     void ShowAboutDlg();
+    // The context menu of a row: the settings panel, the web page, and copying. device_row_menu.cpp
+    void ShowRowMenu(int row, const QPoint& globalPos);
+    // The row as the export's CSV line (without its line end) on the clipboard.
+    void CopyRow(int row);
     // What a second start asks for: the window restored, in front, with its open dialog on top.
     void RestoreAndRaise();
 

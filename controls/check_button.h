@@ -19,8 +19,10 @@ public:
     ColorRef m_clrCheckedText = kColorButtonText;
     ColorRef m_clrUncheckedText = kColorButtonText;
     int m_nTextOffset = 30; // room for the box image
+    ColorRef m_clrFocusMark = MakeColorRef(28, 167, 253);
 
 protected:
     void paintEvent(QPaintEvent* event) override;
     void mousePressEvent(QMouseEvent* event) override;
+    void keyReleaseEvent(QKeyEvent* event) override;
 };

@@ -2,16 +2,28 @@
 #include "controls/my_list_ctrl.h"
 
 #include "controls/fit_text.h"
+#include "controls/focus_mark.h"
 #include "controls/string_table_model.h"
 
+#include <QContextMenuEvent>
 #include <QHeaderView>
+#include <QHelpEvent>
+#include <QKeyEvent>
 #include <QPainter>
 #include <QStyledItemDelegate>
+#include <QToolTip>
 
 namespace {
 constexpr int kFixedRowHeight = 45;
 constexpr int kCellIndent = 4;
 constexpr int kFitMargin = 4;
+constexpr int kFocusMarkInset = 2;
+
+// The text as a cell of `cellWidth` pixels shows it.
+QString ShownCellText(const QFontMetrics& metrics, const QString& text, int cellWidth)
+{
+    return FitTextToWidth(metrics, text, cellWidth - kCellIndent, kFitMargin);
+}
 
 // Draws one cell: highlight of the selected row, then the text centred in the cell moved 4 px
 // right and shortened to its width.
@@ -33,8 +45,8 @@ public:
         const QRect textRect = option.rect.adjusted(kCellIndent, 0, 0, 0);
         if (textRect.width() <= 0)
             return;
-        const QString text = index.data(Qt::DisplayRole).toString();
-        const QString shown = FitTextToWidth(option.fontMetrics, text, textRect.width(), kFitMargin);
+        const QString shown
+            = ShownCellText(option.fontMetrics, index.data(Qt::DisplayRole).toString(), option.rect.width());
         painter->save();
         painter->setFont(option.font);
         painter->setPen(palette.color(QPalette::Active, highlighted ? QPalette::HighlightedText : QPalette::Text));
@@ -66,6 +78,9 @@ CMyListCtrl::CMyListCtrl(QWidget* parent)
     horizontalHeader()->setStretchLastSection(false);
     horizontalHeader()->setHighlightSections(false);
     horizontalHeader()->setMinimumSectionSize(0);
+    // Tab and Shift+Tab leave the list for the next control, as the platform's list does; the
+    // arrow keys move within it.
+    setTabKeyNavigation(false);
     connect(this, &QAbstractItemView::clicked, this, [this](const QModelIndex& index) {
         if (index.isValid())
             emit rowClicked(index.row());
@@ -145,4 +160,107 @@ void CMyListCtrl::SetRowHeight()
     verticalHeader()->setMinimumSectionSize(m_nRowHeight);
     verticalHeader()->setMaximumSectionSize(m_nRowHeight);
     verticalHeader()->setDefaultSectionSize(m_nRowHeight);
+}
+
+int CMyListCtrl::CurrentRow() const
+{
+    const int selected = GetSelectedRow();
+    return selected >= 0 ? selected : currentIndex().row();
+}
+
+void CMyListCtrl::keyPressEvent(QKeyEvent* event)
+{
+    const bool control = event->modifiers().testFlag(Qt::ControlModifier);
+    if (control && (event->key() == Qt::Key_Tab || event->key() == Qt::Key_Backtab)) {
+        focusNextPrevChild(event->key() == Qt::Key_Tab && !event->modifiers().testFlag(Qt::ShiftModifier));
+        return;
+    }
+    if (event->matches(QKeySequence::Copy)) {
+        if (const int row = GetSelectedRow(); row >= 0)
+            emit copyRequested(row);
+        return;
+    }
+    const bool shiftF10 = event->key() == Qt::Key_F10 && event->modifiers() == Qt::ShiftModifier;
+    if (event->key() == Qt::Key_Menu || shiftF10) {
+        QContextMenuEvent request(QContextMenuEvent::Keyboard, QPoint(), mapToGlobal(QPoint()));
+        contextMenuEvent(&request);
+        return;
+    }
+    if (event->key() == Qt::Key_Space && event->modifiers() == Qt::NoModifier) {
+        // What a click on the row does.
+        if (const int row = CurrentRow(); row >= 0) {
+            SelectRow(row);
+            emit rowClicked(row);
+        }
+        return;
+    }
+    QTableView::keyPressEvent(event);
+}
+
+void CMyListCtrl::contextMenuEvent(QContextMenuEvent* event)
+{
+    int row = -1;
+    QPoint at = event->pos();
+    if (event->reason() == QContextMenuEvent::Mouse) {
+        row = indexAt(event->pos()).row();
+    } else {
+        // From the keyboard the menu belongs to the selected row and opens beside it.
+        row = CurrentRow();
+        if (row >= 0) {
+            scrollTo(m_pModel->index(row, 0));
+            at = QPoint(viewport()->width() / 4, rowViewportPosition(row) + rowHeight(row) / 2);
+        }
+    }
+    if (row < 0) {
+        event->ignore();
+        return;
+    }
+    SelectRow(row);
+    emit rowMenuRequested(row, viewport()->mapToGlobal(at));
+}
+
+void CMyListCtrl::paintEvent(QPaintEvent* event)
+{
+    QTableView::paintEvent(event);
+    if (!ShowsFocusMark(*this))
+        return;
+    QPainter painter(viewport());
+    const int row = currentIndex().row();
+    const int right = horizontalHeader()->length() - horizontalOffset();
+    if (row < 0) {
+        DrawFocusMark(painter, viewport()->rect(), palette().color(QPalette::Active, QPalette::Text), 1);
+        return;
+    }
+    const QRect rowRect(-horizontalOffset(), rowViewportPosition(row), right + horizontalOffset(), rowHeight(row));
+    const bool selected = selectionModel()->isRowSelected(row, QModelIndex());
+    const QColor color = palette().color(QPalette::Active, selected ? QPalette::HighlightedText : QPalette::Text);
+    DrawFocusMark(painter, rowRect.intersected(viewport()->rect()), color, kFocusMarkInset);
+}
+
+void CMyListCtrl::currentChanged(const QModelIndex& current, const QModelIndex& previous)
+{
+    QTableView::currentChanged(current, previous);
+    // The focus mark spans the whole row, not only the cell the view repaints.
+    viewport()->update();
+}
+
+bool CMyListCtrl::viewportEvent(QEvent* event)
+{
+    if (event->type() != QEvent::ToolTip)
+        return QTableView::viewportEvent(event);
+    // A cell cut short with "..." shows its whole text in a tooltip.
+    auto* help = static_cast<QHelpEvent*>(event);
+    const QModelIndex index = indexAt(help->pos());
+    const QString tip = index.isValid() ? CutCellToolTip(index.row(), index.column()) : QString();
+    if (!tip.isEmpty())
+        QToolTip::showText(help->globalPos(), tip, viewport(), visualRect(index));
+    else
+        QToolTip::hideText();
+    return true;
+}
+
+QString CMyListCtrl::CutCellToolTip(int row, int column) const
+{
+    const QString text = m_pModel->Text(row, column);
+    return ShownCellText(fontMetrics(), text, columnWidth(column)) != text ? text : QString();
 }

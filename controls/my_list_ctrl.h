@@ -40,9 +40,27 @@ public:
 
     CStringTableModel* Model() const { return m_pModel; }
 
+    // The whole text of a cell that is shown cut short, as its tooltip shows it; empty when the
+    // cell shows all of it.
+    QString CutCellToolTip(int row, int column) const;
+
 signals:
+    // A click on a row, or Space on the selected (or current) row.
     void rowClicked(int row);
+    // The context menu of a row (right click, the Menu key, Shift+F10), at a global position.
+    void rowMenuRequested(int row, const QPoint& globalPos);
+    // Ctrl+C on the selected row.
+    void copyRequested(int row);
+
+protected:
+    void keyPressEvent(QKeyEvent* event) override;
+    void contextMenuEvent(QContextMenuEvent* event) override;
+    void paintEvent(QPaintEvent* event) override;
+    void currentChanged(const QModelIndex& current, const QModelIndex& previous) override;
+    bool viewportEvent(QEvent* event) override;
 
 private:
+    int CurrentRow() const;
+
     CStringTableModel* m_pModel;
 };

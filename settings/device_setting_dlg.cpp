@@ -3,7 +3,6 @@
 #include "settings/device_setting_dlg.h"
 
 #include "base/log.h"
-#include "base/wide_format.h"
 #include "base/wide_text.h"
 #include "controls/center_edit.h"
 #include "controls/check_button.h"
@@ -17,14 +16,13 @@
 #include "core/address_input_check.h"
 #include "core/control.h"
 #include "settings/device_setting_template.h"
+#include "settings/device_web_page.h"
 #include "settings/show_message_dlg.h"
 
-#include <QDesktopServices>
 #include <QEvent>
 #include <QLabel>
 #include <QLineEdit>
 #include <QPainter>
-#include <QUrl>
 
 int g_nPasswordFocusCount = 0;
 
@@ -32,7 +30,6 @@ namespace {
 
 constexpr int kEditInputLimit = 20;
 constexpr int kActionTextOffset = 26;
-constexpr std::size_t kBrowserAddressUnits = 127; // a 128-unit buffer with its terminator
 constexpr char16_t kLanTypeStatic[] = u"2";
 constexpr char16_t kLanTypeDhcp[] = u"0";
 
@@ -266,8 +263,5 @@ bool CDeviceSettingDlg::CheckInput()
 
 void CDeviceSettingDlg::OnBnClickedButtonBrowser()
 {
-    std::u16string address = FormatWide(u"http://%s/", m_strDeviceIp.c_str());
-    if (address.size() > kBrowserAddressUnits)
-        address.resize(kBrowserAddressUnits);
-    QDesktopServices::openUrl(QUrl(QString::fromStdU16String(address)));
+    OpenDeviceWebPage(m_strDeviceIp);
 }
