@@ -92,6 +92,16 @@ private:
     QWidget* m_pWindow;
 };
 
+constexpr DLG_ITEM_NAME_T kItemNames[] = {
+    {IDC_BUTTON_LOGO, u"LanSeeker"},
+    {IDC_BUTTON_ABOUT, u"About LanSeeker"},
+    {IDC_BUTTON_MINIMIZE, u"Minimize"},
+    {IDC_BUTTON_CLOSE, u"Close"},
+    {IDC_EDIT_SEARCH, u"Search text"},
+    {IDC_LIST_DEVICES, u"Devices"},
+    {IDC_BUTTON_DEVICEINFO, u"Show device settings"},
+};
+
 void SetButtonImages(QWidget* dialog, int id, const char16_t* stem, bool withActive = true)
 {
     auto* button = GetDlgItemAs<CImgButton>(dialog, id);
@@ -108,6 +118,7 @@ CLanSeekerDlg::CLanSeekerDlg(QWidget* parent)
     CreateSharedDrawingResources();
     UseSharedBackground(this);
     RealizeDialogTemplate(this, g_dlgLanSeeker);
+    SetDlgItemNames(this, kItemNames);
     m_pListDevices = GetDlgItemAs<CMyListCtrl>(this, IDC_LIST_DEVICES);
     m_pSearchEdit = GetDlgItemAs<QLineEdit>(this, IDC_EDIT_SEARCH);
     m_pOnlineCount = GetDlgItemAs<QLabel>(this, IDC_STATIC_ONLINE_COUNT);

@@ -1,6 +1,7 @@
 // The image check button.
 #include "controls/check_button.h"
 
+#include "controls/accessible_controls.h"
 #include "controls/button_face.h"
 #include "controls/focus_mark.h"
 #include "controls/ui_image.h"
@@ -21,6 +22,14 @@ CCheckButton::CCheckButton(QWidget* parent)
     // Unlike the push button, the check button gets an ordinary background erase (the window
     // colour it inherits) before its image.
     setAutoFillBackground(true);
+    InstallControlsAccessibility();
+}
+
+void CCheckButton::Toggle()
+{
+    m_bChecked = !m_bChecked;
+    update();
+    emit clicked(m_bChecked);
 }
 
 void CCheckButton::paintEvent(QPaintEvent*)

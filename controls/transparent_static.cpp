@@ -1,6 +1,7 @@
 // The static over a background image.
 #include "controls/transparent_static.h"
 
+#include "controls/accessible_controls.h"
 #include "controls/fit_text.h"
 #include "controls/ui_image.h"
 
@@ -11,6 +12,7 @@ CTransparentStatic::CTransparentStatic(QWidget* parent)
 {
     setAttribute(Qt::WA_TransparentForMouseEvents);
     setAutoFillBackground(false);
+    InstallControlsAccessibility();
 }
 
 void CTransparentStatic::SetImage(std::u16string path)

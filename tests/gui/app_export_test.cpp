@@ -9,6 +9,7 @@
 #include "gui_test_main.h"
 #include "modal_watch.h"
 #include "tests/support/modal_script.h"
+#include "tests/support/reported_device.h"
 
 #include <QDir>
 #include <QFile>
@@ -71,13 +72,7 @@ protected:
     static void Report(std::u16string_view ip, std::u16string_view mac, std::u16string_view model,
         std::u16string_view room, std::u16string_view firmware)
     {
-        DEVICE_ITEM_T item{};
-        CopyTextIfFits(item.szIP, ip);
-        CopyTextIfFits(item.szMAC, mac);
-        CopyTextIfFits(item.szModel, model);
-        CopyTextIfFits(item.szDeviceID, room);
-        CopyTextIfFits(item.szFirmware, firmware);
-        CControl::GetInstance()->UpdateDevice(&item);
+        ReportTestDevice(ip, mac, model, room, firmware);
     }
 
     void ReportThreeDevices()
@@ -196,11 +191,13 @@ TEST_F(ExportTest, SaveDialogKeepsItsOwnEnterAndEscape)
             QKeyEvent press(QEvent::KeyPress, c.key, Qt::NoModifier);
             QCoreApplication::sendEvent(nameEdit, &press);
             fileDialogClosed = !files->isVisible();
-            messageWatch.emplace([&shown](QWidget* message) {
-                if (auto* dlg = qobject_cast<CMessageDlgBase*>(message))
-                    shown.push_back({dlg->m_strText, dlg->m_strCaption, dlg->m_nType});
-                message->close();
-            }, 1000);
+            messageWatch.emplace(
+                [&shown](QWidget* message) {
+                    if (auto* dlg = qobject_cast<CMessageDlgBase*>(message))
+                        shown.push_back({dlg->m_strText, dlg->m_strCaption, dlg->m_nType});
+                    message->close();
+                },
+                1000);
             if (!fileDialogClosed)
                 files->close();
         });

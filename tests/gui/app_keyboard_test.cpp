@@ -13,6 +13,7 @@
 #include "gui_test_main.h"
 #include "settings/device_setting_dlg.h"
 #include "settings/device_setting_template.h"
+#include "tests/support/reported_device.h"
 
 #include <QClipboard>
 #include <QContextMenuEvent>
@@ -37,17 +38,6 @@ void Press(QWidget* target, int key, Qt::KeyboardModifiers modifiers = Qt::NoMod
     QCoreApplication::sendEvent(target, &release);
 }
 
-void ReportDevice(const char16_t* ip, const char16_t* mac, const char16_t* model)
-{
-    DEVICE_ITEM_T item{};
-    CopyTextIfFits(item.szIP, ip);
-    CopyTextIfFits(item.szMAC, mac);
-    CopyTextIfFits(item.szModel, model);
-    CopyTextIfFits(item.szDeviceID, u"0101");
-    CopyTextIfFits(item.szFirmware, u"113.1.2");
-    CControl::GetInstance()->UpdateDevice(&item);
-}
-
 class KeyboardTest : public testing::Test {
 protected:
     void SetUp() override
@@ -64,8 +54,8 @@ protected:
 
     void ReportTwoDevices()
     {
-        ReportDevice(u"198.18.1.10", u"0011223344AA", u"ASTER DOOR");
-        ReportDevice(u"198.18.1.11", u"0011223344AB", u"BERYL \"PANEL\", 7");
+        ReportTestDevice(u"198.18.1.10", u"0011223344AA", u"ASTER DOOR");
+        ReportTestDevice(u"198.18.1.11", u"0011223344AB", u"BERYL \"PANEL\", 7");
         window->UpdateDeviceList();
         window->UpdateDeviceList();
     }
@@ -210,18 +200,13 @@ TEST_F(KeyboardTest, CtrlCAndTheRowMenuCopyTheRowItsAddressesOrOpenThePanel)
     }
 
     // Over the empty part of the list there is no row, so no menu.
-    bool menuShown = false;
-    QTimer::singleShot(50, [&menuShown] {
-        if (QWidget* popup = QApplication::activePopupWidget()) {
-            menuShown = true;
-            popup->close();
-        }
-    });
+    QObject::disconnect(list, &CMyListCtrl::rowMenuRequested, window.get(), nullptr);
+    int requests = 0;
+    QObject::connect(list, &CMyListCtrl::rowMenuRequested, list, [&requests] { ++requests; });
     const QPoint empty(20, list->viewport()->height() - 5);
     QContextMenuEvent below(QContextMenuEvent::Mouse, empty, list->viewport()->mapToGlobal(empty));
     QCoreApplication::sendEvent(list->viewport(), &below);
-    QCoreApplication::processEvents();
-    EXPECT_FALSE(menuShown);
+    EXPECT_EQ(requests, 0);
 }
 
 TEST_F(KeyboardTest, FocusMarksShowAfterKeyboardUseOnlyAndOnEveryOwnerDrawnControl)
