@@ -10,6 +10,7 @@
 class CDeviceListUpdater;
 class CDeviceSettingDlg;
 class CListCtrlRows;
+class CMainWindowLayout;
 class CMyListCtrl;
 class QLabel;
 class QLineEdit;
@@ -44,6 +45,8 @@ public:
     void CopyRow(int row);
     // What a second start asks for: the window restored, in front, with its open dialog on top.
     void RestoreAndRaise();
+    // Before the first show: no larger than the free area of the window's screen, centred in it.
+    void FitToScreen();
 
     CDeviceSettingDlg* SettingDlg() const { return m_pSettingDlg; }
     CMyListCtrl* DeviceList() const { return m_pListDevices; }
@@ -52,6 +55,7 @@ public:
 protected:
     void timerEvent(QTimerEvent* event) override;
     void contextMenuEvent(QContextMenuEvent* event) override;
+    void resizeEvent(QResizeEvent* event) override;
 
 private:
     void SetUpAppearance();
@@ -69,6 +73,7 @@ private:
     QLabel* m_pOnlineCount = nullptr;
     std::unique_ptr<CListCtrlRows> m_rows;
     std::unique_ptr<CDeviceListUpdater> m_listUpdater;
+    std::unique_ptr<CMainWindowLayout> m_layout;
     std::u16string m_strSearch;
     bool m_bListPassQueued = false;
     int m_nListTimer = 0;

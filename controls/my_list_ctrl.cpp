@@ -10,6 +10,7 @@
 #include <QHelpEvent>
 #include <QKeyEvent>
 #include <QPainter>
+#include <QResizeEvent>
 #include <QStyledItemDelegate>
 #include <QToolTip>
 
@@ -74,13 +75,16 @@ CMyListCtrl::CMyListCtrl(QWidget* parent)
     verticalHeader()->hide();
     // Widths and heights are the owner's; measuring contents would cost a pass over every row.
     verticalHeader()->setSectionResizeMode(QHeaderView::Fixed);
-    horizontalHeader()->setSectionResizeMode(QHeaderView::Fixed);
+    // The user may drag a column's edge; the list's own resizing stretches them all alike.
+    horizontalHeader()->setSectionResizeMode(QHeaderView::Interactive);
     horizontalHeader()->setStretchLastSection(false);
     horizontalHeader()->setHighlightSections(false);
     horizontalHeader()->setMinimumSectionSize(0);
     // Tab and Shift+Tab leave the list for the next control, as the platform's list does; the
     // arrow keys move within it.
     setTabKeyNavigation(false);
+    // A column dragged wider or narrower sets the shares the list stretches by from then on.
+    connect(horizontalHeader(), &QHeaderView::sectionResized, this, [this] { NoteColumnWidths(); });
     connect(this, &QAbstractItemView::clicked, this, [this](const QModelIndex& index) {
         if (index.isValid())
             emit rowClicked(index.row());
@@ -91,6 +95,10 @@ int CMyListCtrl::InsertColumn(int column, const std::u16string& heading, int wid
 {
     const int at = m_pModel->InsertColumn(column, QString::fromStdU16String(heading));
     setColumnWidth(at, width);
+    // A column of no width only helps to centre the others: it stays out of reach.
+    if (width == 0)
+        horizontalHeader()->setSectionResizeMode(at, QHeaderView::Fixed);
+    NoteColumnWidths();
     return at;
 }
 
@@ -263,4 +271,48 @@ QString CMyListCtrl::CutCellToolTip(int row, int column) const
 {
     const QString text = m_pModel->Text(row, column);
     return ShownCellText(fontMetrics(), text, columnWidth(column)) != text ? text : QString();
+}
+
+void CMyListCtrl::resizeEvent(QResizeEvent* event)
+{
+    QTableView::resizeEvent(event);
+    StretchColumns();
+}
+
+void CMyListCtrl::NoteColumnWidths()
+{
+    if (m_bStretching)
+        return;
+    m_baseWidths.clear();
+    for (int column = 0; column < GetColumnCount(); ++column)
+        m_baseWidths.push_back(columnWidth(column));
+    m_nBaseListWidth = width();
+}
+
+void CMyListCtrl::StretchColumns()
+{
+    // Every column keeps its share of the widths last set (by the owner or by dragging), measured
+    // from the list's width then; the last visible column takes what rounding leaves. The same
+    // list width thus always gives the same widths.
+    if (m_baseWidths.size() != static_cast<std::size_t>(GetColumnCount()))
+        return;
+    long long total = 0;
+    int last = -1;
+    for (std::size_t column = 0; column < m_baseWidths.size(); ++column) {
+        total += m_baseWidths[column];
+        if (m_baseWidths[column] > 0)
+            last = static_cast<int>(column);
+    }
+    const long long target = total + width() - m_nBaseListWidth;
+    if (total <= 0 || target <= 0 || last < 0)
+        return;
+    m_bStretching = true;
+    long long given = 0;
+    for (int column = 0; column < last; ++column) {
+        const long long scaled = m_baseWidths[static_cast<std::size_t>(column)] * target / total;
+        setColumnWidth(column, static_cast<int>(scaled));
+        given += scaled;
+    }
+    setColumnWidth(last, static_cast<int>(target - given));
+    m_bStretching = false;
 }

@@ -1,10 +1,12 @@
-// The report list of the main window: fixed-height rows, fixed column widths, centred cell texts
-// shortened with "...", full-row single selection that stays visible without the focus.
+// The report list of the main window: fixed-height rows, columns that stretch with the list and
+// can be dragged wider or narrower, centred cell texts shortened with "..." (whole in a tooltip),
+// full-row single selection that stays visible without the focus.
 #pragma once
 
 #include <QTableView>
 
 #include <string>
+#include <vector>
 
 class CStringTableModel;
 
@@ -58,9 +60,15 @@ protected:
     void paintEvent(QPaintEvent* event) override;
     void currentChanged(const QModelIndex& current, const QModelIndex& previous) override;
     bool viewportEvent(QEvent* event) override;
+    void resizeEvent(QResizeEvent* event) override;
 
 private:
     int CurrentRow() const;
+    void NoteColumnWidths();
+    void StretchColumns();
 
     CStringTableModel* m_pModel;
+    std::vector<int> m_baseWidths;
+    int m_nBaseListWidth = 0;
+    bool m_bStretching = false;
 };

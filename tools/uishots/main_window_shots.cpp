@@ -3,13 +3,16 @@
 
 #include "app/lanseeker_dlg.h"
 #include "app/lanseeker_template.h"
+#include "app/main_window_layout.h"
 #include "base/wide_text.h"
 #include "controls/my_list_ctrl.h"
 #include "core/control.h"
 #include "settings/device_setting_dlg.h"
+#include "settings/device_setting_template.h"
 
 #include <QApplication>
 #include <QKeyEvent>
+#include <QScrollArea>
 #include <QTimer>
 
 namespace {
@@ -93,5 +96,14 @@ void ShootMainWindow(const std::function<void(QWidget*, const QString&)>& save)
     save(&window, QStringLiteral("main_window_panel"));
     ShootFocusMarks(window, save);
     ShootRowMenu(window, save);
+    // Larger, and at the smallest size with the panel scrolled to its last buttons.
+    window.resize(1600, 1000);
+    save(&window, QStringLiteral("main_window_large"));
+    window.resize(CMainWindowLayout::MinimumSize());
+    window.SettingDlg()->show();
+    GetDlgItem(window.SettingDlg(), IDC_BUTTON_RESET)->setFocus(Qt::TabFocusReason);
+    if (auto* area = window.findChild<QScrollArea*>())
+        area->ensureWidgetVisible(GetDlgItem(window.SettingDlg(), IDC_BUTTON_RESET));
+    save(&window, QStringLiteral("main_window_minimum"));
     CControl::GetInstance()->ClearDeviceList();
 }
