@@ -8,20 +8,35 @@
 #include "controls/my_list_ctrl.h"
 #include "settings/show_message_dlg.h"
 
+#include <QDate>
 #include <QDir>
 #include <QFileDialog>
 #include <QFileInfo>
 #include <QSaveFile>
+#include <QStandardPaths>
 
 #include <string>
 
 namespace {
 
-// The file the operator chooses, without the dialog asking about an existing file; empty when
-// the dialog is cancelled.
-QString AskExportFileName(QWidget* parent)
+// The user's documents folder, or the home folder where there is none.
+QString DefaultExportFolder()
 {
-    QFileDialog dialog(parent, QStringLiteral("CSV File"), QDir::currentPath());
+    const QString documents = QStandardPaths::writableLocation(QStandardPaths::DocumentsLocation);
+    if (!documents.isEmpty() && QFileInfo(documents).isDir())
+        return documents;
+    return QDir::homePath();
+}
+
+// The file the operator chooses, without the dialog asking about an existing file; empty when
+// the dialog is cancelled. It suggests "LanSeeker-<date>.csv" in the last export's folder, or at
+// first in the documents folder.
+QString AskExportFileName(QWidget* parent, const QString& lastFolder)
+{
+    const QString folder = lastFolder.isEmpty() ? DefaultExportFolder() : lastFolder;
+    const QString suggested = QStringLiteral("LanSeeker-%1.csv").arg(QDate::currentDate().toString(Qt::ISODate));
+    QFileDialog dialog(parent, QStringLiteral("CSV File"), folder);
+    dialog.selectFile(QDir(folder).filePath(suggested));
     dialog.setAcceptMode(QFileDialog::AcceptSave);
     dialog.setFileMode(QFileDialog::AnyFile);
     dialog.setNameFilters({QStringLiteral("CSV Files(*.csv)"), QStringLiteral("All Files(*.*)")});
@@ -57,9 +72,10 @@ void CLanSeekerDlg::OnBnClickedButtonExport()
         ShowMessageDlg(u"No online devices.", u"Export Error", 0);
         return;
     }
-    const QString chosen = AskExportFileName(this);
+    const QString chosen = AskExportFileName(this, m_strLastExportFolder);
     if (chosen.isEmpty())
         return;
+    m_strLastExportFolder = QFileInfo(chosen).absolutePath();
     const QString fileName = QString::fromStdU16String(CsvExportFileName(chosen.toStdU16String()));
     if (QFileInfo::exists(fileName)
         && ShowMessageDlg(u"This file already exists, are you sure you want to cover it?", u"Confirmation", 4) != 1)

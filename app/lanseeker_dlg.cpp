@@ -72,8 +72,8 @@ constexpr std::array<ListColumn, kDeviceListColumnCount> kListColumns = {{
     {u"Firmware Version", 193},
 }};
 
-// Tries the window system's own move first (it works on Wayland too); the manual drag installed
-// beside it takes the press when the system declines. A press on the window's edge resizes it
+// Hands a drag to the window system's own move (it works on Wayland too); the manual drag
+// installed beside it moves the window when the system declines. A press on the window's edge resizes it
 // instead, as the frame the window lacks would.
 class CSystemMoveFilter : public QObject {
 public:
@@ -86,28 +86,48 @@ public:
 
     bool eventFilter(QObject* watched, QEvent* event) override
     {
-        if (watched != m_pWindow)
-            return false;
-        if (event->type() == QEvent::MouseMove) {
-            auto* mouse = static_cast<QMouseEvent*>(event);
-            if (mouse->buttons() == Qt::NoButton)
-                ShowEdgeCursor(EdgesAt(mouse->position().toPoint()));
-            return false;
-        }
-        if (event->type() != QEvent::MouseButtonPress)
+        if (watched != m_pWindow || !IsMouseEvent(event->type()))
             return false;
         auto* mouse = static_cast<QMouseEvent*>(event);
-        if (mouse->button() != Qt::LeftButton)
-            return false;
         QWindow* handle = m_pWindow->windowHandle();
-        if (handle == nullptr)
+        switch (event->type()) {
+        case QEvent::MouseMove:
+            if (mouse->buttons() == Qt::NoButton) {
+                ShowEdgeCursor(EdgesAt(mouse->position().toPoint()));
+                return false;
+            }
+            // The move is handed to the window system only once the pointer has really moved
+            // with the button held: a move begun on the press itself outlived a quick tap (the
+            // release came before the window manager took the pointer), and the window then
+            // followed the pointer until the next click.
+            if (!m_bPressed || !(mouse->buttons() & Qt::LeftButton)
+                || (mouse->globalPosition().toPoint() - m_pressPoint).manhattanLength()
+                    < QApplication::startDragDistance())
+                return false;
+            m_bPressed = false;
+            return handle != nullptr && handle->startSystemMove();
+        case QEvent::MouseButtonPress:
+            if (mouse->button() != Qt::LeftButton || handle == nullptr)
+                return false;
+            if (const Qt::Edges edges = EdgesAt(mouse->position().toPoint()); edges != Qt::Edges())
+                return handle->startSystemResize(edges);
+            m_bPressed = true;
+            m_pressPoint = mouse->globalPosition().toPoint();
+            return false; // the manual drag beside this notes the press too, in case the system declines
+        case QEvent::MouseButtonRelease:
+            m_bPressed = false;
             return false;
-        if (const Qt::Edges edges = EdgesAt(mouse->position().toPoint()); edges != Qt::Edges())
-            return handle->startSystemResize(edges);
-        return handle->startSystemMove();
+        default:
+            return false;
+        }
     }
 
 private:
+    static bool IsMouseEvent(QEvent::Type type)
+    {
+        return type == QEvent::MouseMove || type == QEvent::MouseButtonPress || type == QEvent::MouseButtonRelease;
+    }
+
     Qt::Edges EdgesAt(const QPoint& point) const
     {
         Qt::Edges edges;
@@ -140,6 +160,8 @@ private:
     }
 
     QWidget* m_pWindow;
+    bool m_bPressed = false;
+    QPoint m_pressPoint;
 };
 
 constexpr DLG_ITEM_NAME_T kItemNames[] = {

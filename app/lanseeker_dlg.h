@@ -3,6 +3,7 @@
 #pragma once
 
 #include <QDialog>
+#include <QString>
 
 #include <memory>
 #include <string>
@@ -75,6 +76,7 @@ private:
     std::unique_ptr<CDeviceListUpdater> m_listUpdater;
     std::unique_ptr<CMainWindowLayout> m_layout;
     std::u16string m_strSearch;
+    QString m_strLastExportFolder; // where the last export of this run went
     bool m_bListPassQueued = false;
     int m_nListTimer = 0;
     int m_nTabTimer = 0;

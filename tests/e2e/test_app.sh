@@ -89,6 +89,8 @@ new_lines=$(grep -c "New device MAC is" "$work/log.txt" || true)
 echo "ok: 'Init successs.' and one new-device line for each of ${#macs[@]} devices"
 
 main=$(app_wait_window 1122 746 10) || netns_fail "main window not found"
+# Window managers and task bars take the icon from _NET_WM_ICON; an empty one shows none.
+app_x xprop -id "$main" _NET_WM_ICON | grep -q 'Icon (16 x 16)' || netns_fail "the window has no icon for the window manager"
 sleep 1.5 # one more list tick rewrites the rows as stored and repaints
 app_screenshot "$shots/app_main_list.png"
 

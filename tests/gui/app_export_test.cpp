@@ -11,6 +11,7 @@
 #include "tests/support/modal_script.h"
 #include "tests/support/reported_device.h"
 
+#include <QDate>
 #include <QDir>
 #include <QFile>
 #include <QFileDialog>
@@ -27,6 +28,7 @@
 #include <memory>
 #include <optional>
 #include <string>
+#include <utility>
 #include <vector>
 
 namespace {
@@ -208,6 +210,57 @@ TEST_F(ExportTest, SaveDialogKeepsItsOwnEnterAndEscape)
         EXPECT_EQ(window->DeviceList()->GetItemCount(), 3) << "the key ran Search behind the dialog";
         EXPECT_EQ(shown, c.written ? std::vector<SHOWN_MESSAGE_T>{kSucceeded} : std::vector<SHOWN_MESSAGE_T>{});
     }
+}
+
+TEST_F(ExportTest, DialogSuggestsADatedNameInDocumentsAndThenTheLastFolder)
+{
+    // A home of the test's own, with and without a documents folder.
+    const QByteArray oldHome = qgetenv("HOME");
+    const QByteArray oldConfig = qgetenv("XDG_CONFIG_HOME");
+    const QString home = Path("home");
+    ASSERT_TRUE(QDir().mkpath(home + QStringLiteral("/.config")));
+    qputenv("HOME", home.toLocal8Bit());
+    qputenv("XDG_CONFIG_HOME", (home + QStringLiteral("/.config")).toLocal8Bit());
+    ReportThreeDevices();
+    const QString today = QStringLiteral("LanSeeker-%1.csv").arg(QDate::currentDate().toString(Qt::ISODate));
+
+    // Each export: note what the dialog offers, then save into `target` (empty: cancel).
+    const auto exportOnce = [this](const QString& target) {
+        QString offeredFolder, name;
+        ModalWatch watch([&](QWidget* modal) {
+            auto* files = qobject_cast<QFileDialog*>(modal);
+            auto* nameEdit = files != nullptr ? files->findChild<QLineEdit*>(QStringLiteral("fileNameEdit")) : nullptr;
+            if (nameEdit != nullptr) {
+                offeredFolder = files->directory().absolutePath();
+                name = nameEdit->text();
+            }
+            if (files == nullptr || target.isEmpty()) {
+                modal->close();
+                return;
+            }
+            nameEdit->setText(target);
+            static_cast<QDialog*>(files)->accept(); // public as a QDialog's; QFileDialog's own runs
+        });
+        std::optional<ModalWatch> answer;
+        if (!target.isEmpty())
+            answer.emplace([](QWidget* message) { message->close(); }, 2000);
+        window->OnBnClickedButtonExport();
+        return std::make_pair(offeredFolder, name);
+    };
+
+    EXPECT_EQ(exportOnce({}), std::make_pair(home, today)) << "no documents folder: home";
+    ASSERT_TRUE(QDir().mkpath(home + QStringLiteral("/Documents")));
+    EXPECT_EQ(exportOnce({}), std::make_pair(home + QStringLiteral("/Documents"), today));
+    ASSERT_TRUE(QDir().mkpath(Path("elsewhere")));
+    exportOnce(Path("elsewhere/list.csv"));
+    EXPECT_TRUE(QFile::exists(Path("elsewhere/list.csv")));
+    EXPECT_EQ(exportOnce({}), std::make_pair(Path("elsewhere"), today)) << "the last folder is not remembered";
+
+    qputenv("HOME", oldHome);
+    if (oldConfig.isNull())
+        qunsetenv("XDG_CONFIG_HOME");
+    else
+        qputenv("XDG_CONFIG_HOME", oldConfig);
 }
 
 TEST_F(ExportTest, OverwriteIsAskedAndRefusalKeepsTheOldFile)

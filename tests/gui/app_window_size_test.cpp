@@ -14,6 +14,7 @@
 
 #include <QHeaderView>
 #include <QKeyEvent>
+#include <QMouseEvent>
 #include <QScrollArea>
 #include <QScrollBar>
 
@@ -128,6 +129,30 @@ TEST_F(WindowSizeTest, BackAtTheTemplateSizeTheWindowLooksExactlyAsAtTheStart)
     window->resize(kDefaultSize);
     QCoreApplication::processEvents();
     EXPECT_TRUE(window->grab().toImage() == before);
+}
+
+TEST_F(WindowSizeTest, TitleBarTapEndsTheDragAndADragMovesUntilTheRelease)
+{
+    const auto send = [this](QEvent::Type type, QPoint at, Qt::MouseButton button, Qt::MouseButtons held) {
+        QMouseEvent event(type, at, window->mapToGlobal(at), button, held, Qt::NoModifier);
+        QCoreApplication::sendEvent(window.get(), &event);
+    };
+    const QPoint start = window->pos();
+    const QPoint inTitleBar(300, 20);
+    // A tap: press and release on the spot; the pointer then moves with no button down.
+    send(QEvent::MouseButtonPress, inTitleBar, Qt::LeftButton, Qt::LeftButton);
+    send(QEvent::MouseButtonRelease, inTitleBar, Qt::LeftButton, Qt::NoButton);
+    send(QEvent::MouseMove, inTitleBar + QPoint(60, 40), Qt::NoButton, Qt::NoButton);
+    EXPECT_EQ(window->pos(), start) << "the window followed the pointer after a tap";
+
+    // A drag moves the window with the pointer, and stops at the release.
+    send(QEvent::MouseButtonPress, inTitleBar, Qt::LeftButton, Qt::LeftButton);
+    send(QEvent::MouseMove, inTitleBar + QPoint(40, 0), Qt::NoButton, Qt::LeftButton);
+    EXPECT_EQ(window->pos(), start + QPoint(40, 0));
+    const QPoint dropped = window->pos();
+    send(QEvent::MouseButtonRelease, inTitleBar, Qt::LeftButton, Qt::NoButton);
+    send(QEvent::MouseMove, inTitleBar + QPoint(90, 90), Qt::NoButton, Qt::NoButton);
+    EXPECT_EQ(window->pos(), dropped);
 }
 
 TEST(WindowFit, FirstSizeIsNeverLargerThanTheScreensFreeArea)
