@@ -1,5 +1,5 @@
 // The main window with two devices, the settings panel open and a message dialog beside it,
-// for a screen reader's view of them (tests/a11y/a11y_test.sh). Sends nothing: the engine is
+// sized for its screen as the program does, for a screen reader's view of them (tests/a11y/a11y_test.sh). Sends nothing: the engine is
 // not started. Prints "ready" once everything is shown and runs until it is ended.
 #include "app/lanseeker_dlg.h"
 #include "settings/device_setting_dlg.h"
@@ -18,6 +18,7 @@ int main(int argc, char** argv)
     ReportTestDevice(u"198.18.1.11", u"0011223344AB", u"BERYL PANEL 7");
     CLanSeekerDlg window;
     window.InitWindow();
+    window.FitToScreen();
     window.show();
     window.UpdateDeviceList();
     window.UpdateDeviceList();
