@@ -67,6 +67,8 @@ private:
     void ClearList();
     void ShowOnlineCount(int count);
     void ContinueDeviceList();
+    // The Export of a workbook, once its file name is settled. device_list_export.cpp
+    void WriteWorkbook(const QString& fileName);
 
     CDeviceSettingDlg* m_pSettingDlg = nullptr;
     CMyListCtrl* m_pListDevices = nullptr;

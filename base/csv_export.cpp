@@ -3,10 +3,6 @@
 
 #include "base/wide_text.h"
 
-namespace {
-constexpr std::u16string_view kCsvExtension = u".CSV";
-} // namespace
-
 std::string MakeCsvRowLine(int id, const CsvRowTexts& texts)
 {
     std::u16string line = AsciiToUtf16(std::to_string(id));
@@ -24,11 +20,17 @@ std::string MakeCsvRowLine(int id, const CsvRowTexts& texts)
     return Utf16ToUtf8(line);
 }
 
-std::u16string CsvExportFileName(std::u16string_view chosenPath)
+std::u16string WithExportExtension(std::u16string_view chosenPath, std::u16string_view extension)
 {
     std::u16string name(chosenPath);
-    if (name.size() < kCsvExtension.size()
-        || UpperAscii(std::u16string_view(name).substr(name.size() - kCsvExtension.size())) != kCsvExtension)
-        name += u".csv";
+    const std::u16string upperExtension = UpperAscii(extension);
+    if (name.size() < extension.size()
+        || UpperAscii(std::u16string_view(name).substr(name.size() - extension.size())) != upperExtension)
+        name += extension;
     return name;
+}
+
+std::u16string CsvExportFileName(std::u16string_view chosenPath)
+{
+    return WithExportExtension(chosenPath, u".csv");
 }

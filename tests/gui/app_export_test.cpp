@@ -20,6 +20,8 @@
 #include <QProcess>
 #include <QTemporaryDir>
 
+#include <cstdio>
+
 #include <sched.h>
 #include <sys/mount.h>
 
@@ -284,6 +286,98 @@ TEST_F(ExportTest, LongAndNonAsciiModelNamesAreShownAndWrittenWhole)
                          "en 5\""),
         std::string::npos)
         << bytes;
+}
+
+// The distribution's Python (with its python3-openpyxl), not one found first on the PATH.
+QString SystemPython()
+{
+    return QFile::exists(QStringLiteral("/usr/bin/python3")) ? QStringLiteral("/usr/bin/python3")
+                                                             : QStringLiteral("python3");
+}
+
+// Runs `program` and gives its standard output; `ok` false when it could not run or failed.
+QString RunTool(const QString& program, const QStringList& arguments, bool& ok, int timeoutMs = 60000)
+{
+    QProcess process;
+    process.start(program, arguments);
+    ok = process.waitForStarted() && process.waitForFinished(timeoutMs) && process.exitStatus() == QProcess::NormalExit
+        && process.exitCode() == 0;
+    if (!ok)
+        std::fprintf(stderr, "%s: %s\n", qPrintable(program), process.readAllStandardError().constData());
+    return QString::fromUtf8(process.readAllStandardOutput());
+}
+
+TEST_F(ExportTest, WorkbookKeepsEveryCellAsTextForOpenpyxlAndLibreOffice)
+{
+    // Texts a spreadsheet would otherwise take for numbers or dates.
+    Report(u"198.18.1.1", u"025E00000A01", u"BERYL \"7\", INDOOR", u"0101", u"114.2.0.7");
+    Report(u"198.18.1.2", u"025E00000A02", u"T\u00FCrsprechstelle Au\u00DFen 5", u"0007", u"1.10");
+    Report(u"198.18.1.3", u"025E00000A03", u"ASTER", u"1E5", u"2024-01-05");
+    window->UpdateDeviceList();
+    Report(u"198.18.1.4", u"025E00000A04", u"CORAL", u"=1+1", u"00012");
+    window->UpdateDeviceList();
+
+    std::optional<ModalWatch> answer;
+    ModalWatch choose([this, &answer](QWidget* modal) {
+        auto* files = qobject_cast<QFileDialog*>(modal);
+        auto* nameEdit = files != nullptr ? files->findChild<QLineEdit*>(QStringLiteral("fileNameEdit")) : nullptr;
+        if (nameEdit == nullptr) {
+            modal->close();
+            return;
+        }
+        files->selectNameFilter(QStringLiteral("Excel Workbook(*.xlsx)"));
+        nameEdit->setText(Path("book"));
+        static_cast<QDialog*>(files)->accept();
+        answer.emplace([](QWidget* message) { message->close(); }, 20000);
+    });
+    window->OnBnClickedButtonExport();
+    ASSERT_TRUE(QFile::exists(Path("book.xlsx"))) << "no workbook written (\".xlsx\" appended)";
+
+    const QString expected = QStringLiteral(
+        "[[\"ID\", \"IP\", \"MAC\", \"MODEL\", \"ROOM\", \"FIRMWARE\"], "
+        "[\"1\", \"198.18.1.1\", \"025E00000A01\", \"BERYL \\\"7\\\", INDOOR\", \"0101\", \"114.2.0.7\"], "
+        "[\"2\", \"198.18.1.2\", \"025E00000A02\", \"T\\u00fcrsprechstelle Au\\u00dfen 5\", \"0007\", \"1.10\"], "
+        "[\"3\", \"198.18.1.3\", \"025E00000A03\", \"ASTER\", \"1E5\", \"2024-01-05\"], "
+        "[\"4\", \"198.18.1.4\", \"025E00000A04\", \"CORAL\", \"=1+1\", \"00012\"]]\n");
+
+    bool ok = false;
+    RunTool(SystemPython(), {QStringLiteral("-c"), QStringLiteral("import openpyxl")}, ok);
+    if (ok) {
+        const QString cells = RunTool(SystemPython(),
+            {QStringLiteral("-c"),
+                QStringLiteral("import json,sys,openpyxl\n"
+                               "sheet = openpyxl.load_workbook(sys.argv[1]).active\n"
+                               "rows = [[c.value for c in r] for r in sheet.iter_rows()]\n"
+                               "kinds = {c.data_type for r in sheet.iter_rows() for c in r}\n"
+                               "assert kinds == {'s'}, kinds\n"
+                               "print(json.dumps(rows))"),
+                Path("book.xlsx")},
+            ok);
+        EXPECT_TRUE(ok) << "openpyxl could not read the workbook, or a cell is not text";
+        EXPECT_EQ(cells, expected) << "openpyxl";
+    }
+
+    // LibreOffice converts the workbook to CSV; Python reads that back.
+    const bool haveOffice = QFile::exists(QStringLiteral("/usr/bin/soffice"));
+    if (haveOffice) {
+        const QString profile = QStringLiteral("-env:UserInstallation=file://") + Path("office-profile");
+        RunTool(QStringLiteral("/usr/bin/soffice"),
+            {profile, QStringLiteral("--headless"), QStringLiteral("--convert-to"),
+                QStringLiteral("csv:Text - txt - csv (StarCalc):44,34,76"), QStringLiteral("--outdir"), Path("office"),
+                Path("book.xlsx")},
+            ok, 120000);
+        ASSERT_TRUE(ok) << "LibreOffice could not convert the workbook";
+        const QString cells = RunTool(SystemPython(),
+            {QStringLiteral("-c"),
+                QStringLiteral("import csv,json,sys\n"
+                               "with open(sys.argv[1], newline='', encoding='utf-8') as f:\n"
+                               "    print(json.dumps(list(csv.reader(f))))"),
+                Path("office/book.csv")},
+            ok);
+        EXPECT_EQ(cells, expected) << "LibreOffice";
+    }
+    if (!ok || !haveOffice)
+        GTEST_SKIP() << "python3-openpyxl or LibreOffice is missing; the workbook was read by what is here";
 }
 
 TEST_F(ExportTest, OverwriteIsAskedAndRefusalKeepsTheOldFile)
