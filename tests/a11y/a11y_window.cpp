@@ -1,6 +1,7 @@
 // The main window with two devices, the settings panel open and a message dialog beside it,
-// sized for its screen as the program does, for a screen reader's view of them (tests/a11y/a11y_test.sh). Sends nothing: the engine is
-// not started. Prints "ready" once everything is shown and runs until it is ended.
+// sized for its screen as the program does, for a screen reader's view of them
+// (tests/a11y/a11y_test.sh). Sends nothing: the engine is not started. Prints "ready" once
+// everything is shown and runs until it is ended.
 #include "app/lanseeker_dlg.h"
 #include "settings/device_setting_dlg.h"
 #include "settings/my_message_box.h"
