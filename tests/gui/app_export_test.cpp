@@ -342,7 +342,8 @@ TEST_F(ExportTest, WorkbookKeepsEveryCellAsTextForOpenpyxlAndLibreOffice)
 
     bool ok = false;
     RunTool(SystemPython(), {QStringLiteral("-c"), QStringLiteral("import openpyxl")}, ok);
-    if (ok) {
+    const bool haveOpenpyxl = ok;
+    if (haveOpenpyxl) {
         const QString cells = RunTool(SystemPython(),
             {QStringLiteral("-c"),
                 QStringLiteral("import json,sys,openpyxl\n"
@@ -376,7 +377,7 @@ TEST_F(ExportTest, WorkbookKeepsEveryCellAsTextForOpenpyxlAndLibreOffice)
             ok);
         EXPECT_EQ(cells, expected) << "LibreOffice";
     }
-    if (!ok || !haveOffice)
+    if (!haveOpenpyxl || !haveOffice)
         GTEST_SKIP() << "python3-openpyxl or LibreOffice is missing; the workbook was read by what is here";
 }
 
