@@ -4,7 +4,9 @@
 #include "base/wide_format.h"
 
 #include <atomic>
+#include <bit>
 #include <cstdarg>
+#include <cstring>
 
 namespace {
 
@@ -42,8 +44,11 @@ std::size_t WriteLogDatagram(std::uint8_t* out, std::uint16_t level, std::u16str
         if (text[units - 1] >= 0xD800 && text[units - 1] <= 0xDBFF)
             --units;
     }
-    for (std::size_t i = 0; i < units; ++i)
-        PutUnit(out + kLogHeaderSize + 2 * i, text[i]);
+    if constexpr (std::endian::native == std::endian::little)
+        std::memcpy(out + kLogHeaderSize, text.data(), 2 * units); // every received frame logs a line
+    else
+        for (std::size_t i = 0; i < units; ++i)
+            PutUnit(out + kLogHeaderSize + 2 * i, text[i]);
     return kLogHeaderSize + 2 * units;
 }
 

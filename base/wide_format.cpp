@@ -2,6 +2,7 @@
 #include "base/wide_format.h"
 
 #include <cstdint>
+#include <iterator>
 #include <string_view>
 #include <type_traits>
 
@@ -35,17 +36,23 @@ void Pad(std::u16string& out, std::u16string_view body, const WideDirective& dir
     }
 }
 
+// The digits of `value`, at least `precision` of them (one when negative).
 std::u16string Digits(std::uint64_t value, unsigned base, bool upper, int precision)
 {
     const char* set = upper ? "0123456789ABCDEF" : "0123456789abcdef";
-    std::u16string digits;
+    // Written backwards into room for the 64 binary digits of the largest value.
+    char16_t buffer[64];
+    char16_t* first = std::end(buffer);
     while (value != 0) {
-        digits.insert(digits.begin(), static_cast<char16_t>(set[value % base]));
+        *--first = static_cast<char16_t>(set[value % base]);
         value /= base;
     }
+    const auto count = static_cast<std::size_t>(std::end(buffer) - first);
     const std::size_t minimum = precision < 0 ? 1 : static_cast<std::size_t>(precision);
-    if (digits.size() < minimum)
-        digits.insert(0, minimum - digits.size(), u'0');
+    std::u16string digits;
+    if (count < minimum)
+        digits.assign(minimum - count, u'0');
+    digits.append(first, count);
     return digits;
 }
 
@@ -62,7 +69,11 @@ std::u16string FormatWideV(const char16_t* format, std::va_list args)
     const char16_t* p = format;
     while (*p != 0) {
         if (*p != u'%') {
-            out.push_back(*p++);
+            // The literal run up to the next directive, appended at once.
+            const char16_t* run = p;
+            while (*p != 0 && *p != u'%')
+                ++p;
+            out.append(run, p);
             continue;
         }
         const char16_t* start = p++;

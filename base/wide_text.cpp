@@ -125,9 +125,13 @@ std::u16string Utf8ToUtf16Lossy(std::string_view utf8)
 
 std::string Utf16ToUtf8(std::u16string_view utf16)
 {
-    std::string out;
-    out.reserve(utf16.size());
-    for (std::size_t i = 0; i < utf16.size(); ++i) {
+    // ASCII, the usual case (paths, addresses, names), is narrowed in one pass.
+    std::string out(utf16.size(), '\0');
+    std::size_t ascii = 0;
+    for (; ascii < utf16.size() && utf16[ascii] < 0x80; ++ascii)
+        out[ascii] = static_cast<char>(utf16[ascii]);
+    out.resize(ascii);
+    for (std::size_t i = ascii; i < utf16.size(); ++i) {
         char32_t cp = utf16[i];
         if (cp >= 0xD800 && cp <= 0xDBFF && i + 1 < utf16.size() && utf16[i + 1] >= 0xDC00 && utf16[i + 1] <= 0xDFFF) {
             cp = 0x10000 + ((cp - 0xD800) << 10) + (utf16[i + 1] - 0xDC00u);

@@ -1,11 +1,16 @@
 // Cost of the reply path beside its bare building blocks: DecryptPayload of a 600-byte body
 // against a bare EVP AES-256-CBC decrypt that keeps its key schedule, and ParseDiscoverAckMsg
-// against that bare decrypt plus a bare tinyxml2 parse and walk of the same text.
+// against that bare decrypt plus a bare tinyxml2 parse and walk of the same text (the parser
+// before the small reader: 1.08x that baseline). Beside them the XML candidates, each after
+// the same bare decrypt: the small reader alone, tinyxml2 into the reply tree (the path of
+// replies the small reader leaves alone), and pugixml's DOM.
 #include "protocol/cipher.h"
 #include "protocol/msg_handle.h"
+#include "protocol/reply_tree.h"
 
 #include <benchmark/benchmark.h>
 #include <openssl/evp.h>
+#include <pugixml.hpp>
 #include <tinyxml2.h>
 
 #include <cstring>
@@ -13,6 +18,7 @@
 #include <fstream>
 #include <stdexcept>
 #include <string>
+#include <string_view>
 #include <vector>
 
 namespace {
@@ -154,6 +160,69 @@ void BM_BareDecryptAndTinyxml2(benchmark::State& state)
     }
 }
 BENCHMARK(BM_BareDecryptAndTinyxml2);
+
+// The reply's text up to its padding, as the parsers hand it to the readers.
+std::string_view DecryptedText(BareDecryptor& decryptor, std::vector<std::uint8_t>& work, int length)
+{
+    const char* text = decryptor.Decrypt(work.data(), length);
+    return {text, std::strlen(text)};
+}
+
+void BM_BareDecryptAndPlainReader(benchmark::State& state)
+{
+    const auto& envelope = Envelope();
+    auto work = WorkBuffer();
+    const int length = static_cast<int>(envelope.size());
+    BareDecryptor decryptor;
+    ReplyTree tree;
+    for (auto _ : state) {
+        std::memcpy(work.data(), envelope.data(), envelope.size());
+        if (!ReadPlainReply(DecryptedText(decryptor, work, length), tree))
+            state.SkipWithError("not read");
+        benchmark::DoNotOptimize(tree);
+    }
+}
+BENCHMARK(BM_BareDecryptAndPlainReader);
+
+void BM_BareDecryptAndTinyxml2Tree(benchmark::State& state)
+{
+    const auto& envelope = Envelope();
+    auto work = WorkBuffer();
+    const int length = static_cast<int>(envelope.size());
+    BareDecryptor decryptor;
+    ReplyTree tree;
+    for (auto _ : state) {
+        std::memcpy(work.data(), envelope.data(), envelope.size());
+        if (ReadReplyDocument(DecryptedText(decryptor, work, length), tree) != ReplyDocumentStatus::Read)
+            state.SkipWithError("not read");
+        benchmark::DoNotOptimize(tree);
+    }
+}
+BENCHMARK(BM_BareDecryptAndTinyxml2Tree);
+
+// pugixml parses in place, keeping white space as the devices send it, and the walk reads what
+// the bare tinyxml2 walk reads.
+void BM_BareDecryptAndPugixml(benchmark::State& state)
+{
+    const auto& envelope = Envelope();
+    auto work = WorkBuffer();
+    const int length = static_cast<int>(envelope.size());
+    BareDecryptor decryptor;
+    pugi::xml_document document;
+    for (auto _ : state) {
+        std::memcpy(work.data(), envelope.data(), envelope.size());
+        const std::string_view text = DecryptedText(decryptor, work, length);
+        if (!document.load_buffer_inplace(
+                const_cast<char*>(text.data()), text.size(), pugi::parse_default | pugi::parse_ws_pcdata_single))
+            state.SkipWithError("parse failed");
+        std::size_t total = 0;
+        for (const pugi::xml_node params : document.first_child().children("Params"))
+            for (const pugi::xml_node p : params.children())
+                total += std::strlen(p.child_value());
+        benchmark::DoNotOptimize(total);
+    }
+}
+BENCHMARK(BM_BareDecryptAndPugixml);
 
 } // namespace
 

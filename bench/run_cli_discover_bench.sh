@@ -1,7 +1,7 @@
 #!/usr/bin/env bash
 # Runs "lanseeker-cli discover" against 10,000 simulated devices: the simulator in one private
 # network namespace, the command line in the other. Checks that every device is printed, that the
-# whole run takes at most the wait plus 0.5 s, and that its peak memory stays within 100 MB.
+# whole run takes at most the wait plus 0.3 s, and that its peak memory stays within 60 MB.
 # Usage: run_cli_discover_bench.sh [BUILD-DIR] [WAIT-SECONDS] [RUNS]
 set -euo pipefail
 root=$(cd "$(dirname "$0")/.." && pwd)
@@ -33,10 +33,10 @@ for run in range(1, runs + 1):
     # The largest child so far; the command line is the largest of them.
     peak_mb = max(before, resource.getrusage(resource.RUSAGE_CHILDREN).ru_maxrss) / 1024
     printed = len({d["mac"] for d in json.loads(done.stdout)})
-    verdict = printed == devices and elapsed <= wait_s + 0.5 and peak_mb <= 100
+    verdict = printed == devices and elapsed <= wait_s + 0.3 and peak_mb <= 60
     ok = ok and verdict
     print(f"run {run}: {printed} of {devices} devices printed, {elapsed:.3f} s total "
-          f"(wait {wait_s:g} s, limit {wait_s + 0.5:g} s), peak RSS {peak_mb:.1f} MB (limit 100 MB): "
+          f"(wait {wait_s:g} s, limit {wait_s + 0.3:g} s), peak RSS {peak_mb:.1f} MB (limit 60 MB): "
           f"{'PASS' if verdict else 'FAIL'}")
 sys.exit(0 if ok else 1)
 PY

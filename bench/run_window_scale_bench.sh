@@ -5,7 +5,8 @@
 # took, and the program's peak and current resident memory. The rows are counted from the log,
 # which drops lines while a burst of replies outpaces its sender (each drop count is logged and
 # summed here); a missing "New device" line would show as a shortfall. Needs root.
-# Usage: run_window_scale_bench.sh [BUILD-DIR]   (LANSEEKER_BENCH_DEVICES sets the device count)
+# Usage: run_window_scale_bench.sh [BUILD-DIR]   (LANSEEKER_BENCH_DEVICES sets the device count,
+# LANSEEKER_BENCH_RATE the answers per second)
 set -euo pipefail
 root=$(cd "$(dirname "$0")/.." && pwd)
 build=${1:-$root/build}
@@ -13,6 +14,8 @@ build=${1:-$root/build}
 source "$root/tests/e2e/netns_lib.sh"
 netns_require run_window_scale_bench
 devices=${LANSEEKER_BENCH_DEVICES:-100000}
+# Answers per second: 200,000 is about 1 GbE line rate for them; 0 sends them back to back.
+rate=${LANSEEKER_BENCH_RATE:-200000}
 work=$(mktemp -d)
 netns_on_exit 'rm -rf "$work"'
 mkdir -m 700 "$work/run"
@@ -20,7 +23,7 @@ NETNS_PREFIX=${NETNS_PREFIX:-window-scale-}
 netns_setup
 
 netns_background ip netns exec "$NS_SIM" "$build/bin/lanseeker-devsim" --interface "$VETH_SIM" --count "$devices" \
-    --quiet >"$work/devsim.log" 2>&1
+    --rate "$rate" --quiet >"$work/devsim.log" 2>&1
 netns_wait_for_text "devices on" 60 "$work/devsim.log" || { cat "$work/devsim.log"; exit 1; }
 netns_background ip netns exec "$NS_DRV" "$build/bin/lanseeker-logview" >"$work/log.txt" 2>&1
 sleep 0.5

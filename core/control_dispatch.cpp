@@ -58,9 +58,11 @@ int CControl::OnSocketMsg(MAC_PACKET_T* packet)
         LogError(u"%s: payload of %d bytes has no message header.", kDispatcherName, static_cast<int>(captured));
         return -1;
     }
-    const std::u16string senderIp(FieldView(packet->szIP));
+    // The sender's address is only logged: a terminated copy on the stack, not a string.
+    char16_t senderIp[sizeof(MAC_PACKET_T::szIP) / sizeof(char16_t) + 1];
+    CopyTextCut(senderIp, FieldView(packet->szIP));
     const std::u16string senderMac = MacBytesToText(packet->mac);
-    LogDebug(u"%s: (%s:%d)ID = 0x%X", kDispatcherName, senderIp.c_str(), static_cast<int>(packet->nPort),
+    LogDebug(u"%s: (%s:%d)ID = 0x%X", kDispatcherName, senderIp, static_cast<int>(packet->nPort),
         static_cast<unsigned>(header.id));
 
     MessageBody body;

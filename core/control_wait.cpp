@@ -4,15 +4,15 @@
 #include "base/log.h"
 
 namespace {
-std::map<std::u16string, int>& EnvelopeModeMap()
+std::unordered_map<std::u16string, int>& EnvelopeModeMap()
 {
     // Never freed, so it stays usable by threads still running while the process exits.
-    static auto* const map = new std::map<std::u16string, int>();
+    static auto* const map = new std::unordered_map<std::u16string, int>();
     return *map;
 }
 } // namespace
 
-std::map<std::u16string, int>& g_mapEnvelopeMode = EnvelopeModeMap();
+std::unordered_map<std::u16string, int>& g_mapEnvelopeMode = EnvelopeModeMap();
 
 void CControl::SetWaitMacAndCrc(const std::u16string& mac, std::uint16_t crc)
 {

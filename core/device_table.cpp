@@ -9,16 +9,17 @@
 
 namespace {
 
-std::u16string DeviceKey(const DEVICE_ITEM_T& item)
-{
-    return std::u16string(FieldView(item.szMAC));
-}
-
 // The log of changes may hold this many more records than the table has entries before it is
 // forgotten (readers then get the whole table once).
 constexpr std::size_t kChangeLogSlack = 4096;
 
 } // namespace
+
+DeviceMacKey::DeviceMacKey(const DEVICE_ITEM_T& item)
+{
+    const std::u16string_view mac = FieldView(item.szMAC);
+    std::copy(mac.begin(), mac.end(), text);
+}
 
 bool SameDeviceTexts(const DEVICE_ITEM_T& a, const DEVICE_ITEM_T& b)
 {
@@ -48,7 +49,7 @@ void CControl::UpdateDevice(const DEVICE_ITEM_T* item)
 {
     if (item == nullptr)
         return;
-    std::u16string key = DeviceKey(*item);
+    const DeviceMacKey key(*item);
     std::lock_guard lock(m_lock);
     if (auto found = m_deviceIndex.find(key); found != m_deviceIndex.end()) {
         // Refreshed in place, so the device keeps its row in the list.
@@ -76,7 +77,7 @@ void CControl::UpdateDevice(const DEVICE_ITEM_T* item)
     const std::size_t position = m_deviceByPosition.size();
     try {
         m_deviceByPosition.push_back(entry);
-        m_deviceIndex.emplace(std::move(key), position);
+        m_deviceIndex.emplace(key, position);
     } catch (const std::bad_alloc&) {
         m_deviceByPosition.resize(position);
         delete entry;

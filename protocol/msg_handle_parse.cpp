@@ -4,8 +4,7 @@
 #include "base/log.h"
 #include "base/wide_text.h"
 #include "protocol/cipher.h"
-
-#include <tinyxml2.h>
+#include "protocol/reply_tree.h"
 
 #include <climits>
 #include <cstring>
@@ -15,7 +14,6 @@
 
 namespace {
 
-using tinyxml2::XMLElement;
 using namespace std::string_view_literals;
 
 constexpr char16_t kParseDiscoverAck[] = u"CMsgHandle::ParseDiscoverAckMsg";
@@ -53,22 +51,29 @@ std::size_t NormaliseLineEnds(std::uint8_t* text, std::size_t length)
     return static_cast<std::size_t>(write - text);
 }
 
-// One document per thread, reused so that its node pools are allocated only once.
-tinyxml2::XMLDocument& ThreadDocument()
+// One tree per thread, reused so that its storage is allocated only once.
+ReplyTree& ThreadTree()
 {
-    thread_local tinyxml2::XMLDocument document(true, tinyxml2::PRESERVE_WHITESPACE);
-    return document;
+    thread_local ReplyTree tree;
+    return tree;
 }
 
-// Element names are compared as views: one look-up of the name per element, no strcmp calls.
-std::string_view Name(const XMLElement* element)
+// The children of an element of the thread's tree, null after the last.
+const ReplyElement* FirstChild(const ReplyElement& element)
 {
-    return element->Name();
+    const ReplyTree& tree = ThreadTree();
+    return element.firstChild == ReplyTree::kNone ? nullptr : &tree[element.firstChild];
 }
 
-// Decrypts the body if asked, parses it and returns its root element "Msg", or null after
-// logging why not. Only the `length` body bytes are looked at.
-const XMLElement* LoadMessage(
+const ReplyElement* NextSibling(const ReplyElement& element)
+{
+    const ReplyTree& tree = ThreadTree();
+    return element.nextSibling == ReplyTree::kNone ? nullptr : &tree[element.nextSibling];
+}
+
+// Decrypts the body if asked and reads it into the thread's reply tree; returns the root element
+// "Msg", or null after logging why not. Only the `length` body bytes are looked at.
+const ReplyElement* LoadMessage(
     const char16_t* operation, std::uint8_t* body, int length, bool decrypt, std::u16string_view keyString)
 {
     const std::size_t size = length > 0 ? static_cast<std::size_t>(length) : 0;
@@ -78,46 +83,40 @@ const XMLElement* LoadMessage(
     std::size_t textLength = zero ? static_cast<std::size_t>(static_cast<const std::uint8_t*>(zero) - body) : size;
     textLength = NormaliseLineEnds(body, textLength);
 
-    tinyxml2::XMLDocument& document = ThreadDocument();
-    if (document.Parse(reinterpret_cast<const char*>(body), textLength) != tinyxml2::XML_SUCCESS) {
+    ReplyTree& tree = ThreadTree();
+    switch (ReadReply({reinterpret_cast<const char*>(body), textLength}, tree)) {
+    case ReplyDocumentStatus::NotXml:
         LogError(u"%s:XML LoadBuffer failed.", operation);
         return nullptr;
-    }
-    const XMLElement* root = document.FirstChildElement();
-    if (!root) {
+    case ReplyDocumentStatus::NoRoot:
         LogError(u"%s: ROOT Node is NULL", operation);
         return nullptr;
+    case ReplyDocumentStatus::Read:
+        break;
     }
-    if (Name(root) != "Msg"sv) {
+    const ReplyElement& root = tree[tree.Root()];
+    if (root.name != "Msg"sv) {
         LogError(u"%s: mismatched %s", operation, u"Msg");
         return nullptr;
     }
-    return root;
-}
-
-// The text of the element's first child when that child is a text node; null otherwise.
-const char* ElementText(const XMLElement* element)
-{
-    const tinyxml2::XMLNode* child = element->FirstChild();
-    const tinyxml2::XMLText* text = child ? child->ToText() : nullptr;
-    return text ? text->Value() : nullptr;
+    return &root;
 }
 
 // Converts the element's text into `field`, cut to the field. An element without text leaves
 // the field as it is. Bytes that are not valid UTF-8 become U+FFFD, as a desktop conversion
 // makes them, so one stray byte in a field nobody reads does not cost the whole reply.
-void CopyElementText(const XMLElement* element, std::span<char16_t> field)
+void CopyElementText(const ReplyElement& element, std::span<char16_t> field)
 {
-    const char* text = ElementText(element);
-    if (!text)
+    if (!element.hasText)
         return;
+    const std::string_view text = element.text;
     // ASCII, by far the usual case, is widened as it is copied; anything else is decoded whole.
     const std::size_t capacity = field.size() - 1;
     std::size_t n = 0;
-    for (; text[n] != 0 && static_cast<unsigned char>(text[n]) < 0x80; ++n)
+    for (; n < text.size() && static_cast<unsigned char>(text[n]) < 0x80; ++n)
         if (n < capacity)
             field[n] = static_cast<char16_t>(text[n]);
-    if (text[n] == 0) {
+    if (n == text.size()) {
         field[n < capacity ? n : capacity] = 0;
         return;
     }
@@ -126,19 +125,18 @@ void CopyElementText(const XMLElement* element, std::span<char16_t> field)
 
 // The element's text read as atoi reads it: leading blanks, an optional sign, then digits up to
 // the first non-digit; 0 without digits or text. Values beyond int saturate.
-std::int32_t ElementNumber(const XMLElement* element)
+std::int32_t ElementNumber(const ReplyElement& element)
 {
-    const char* p = ElementText(element);
-    if (!p)
-        return 0;
-    while (*p == ' ' || (*p >= '\t' && *p <= '\r'))
-        ++p;
-    const bool negative = *p == '-';
-    if (*p == '-' || *p == '+')
-        ++p;
+    const std::string_view text = element.text;
+    std::size_t i = 0;
+    while (i < text.size() && (text[i] == ' ' || (text[i] >= '\t' && text[i] <= '\r')))
+        ++i;
+    const bool negative = i < text.size() && text[i] == '-';
+    if (i < text.size() && (text[i] == '-' || text[i] == '+'))
+        ++i;
     long long value = 0;
-    for (; *p >= '0' && *p <= '9'; ++p) {
-        value = value * 10 + (*p - '0');
+    for (; i < text.size() && text[i] >= '0' && text[i] <= '9'; ++i) {
+        value = value * 10 + (text[i] - '0');
         if (value > static_cast<long long>(INT_MAX) + 1)
             value = static_cast<long long>(INT_MAX) + 1;
     }
@@ -159,13 +157,12 @@ template <typename Record> struct TextRule {
         element, [](Record& r) { return std::span<char16_t>(r.member); }                                               \
     }
 
-// Applies the rule matching the element named `name`, if any.
+// Applies the rule matching the element's name, if any.
 template <typename Record, std::size_t N>
-void ApplyTextRules(
-    const TextRule<Record> (&rules)[N], const XMLElement* element, std::string_view name, Record& record)
+void ApplyTextRules(const TextRule<Record> (&rules)[N], const ReplyElement& element, Record& record)
 {
     for (const auto& rule : rules)
-        if (name == rule.name) {
+        if (element.name == rule.name) {
             CopyElementText(element, rule.field(record));
             return;
         }
@@ -201,7 +198,7 @@ const TextRule<COMMON_ACK_T> kAuthenticateAckRules[] = {
 // Clears the record, then decrypts and loads the body: the message's root, or null when an
 // argument is missing or the body is no message.
 template <typename Record>
-const XMLElement* BeginParse(
+const ReplyElement* BeginParse(
     const char16_t* operation, std::uint8_t* body, Record* out, int length, bool decrypt, std::u16string_view keyString)
 {
     if (!body || !out)
@@ -219,15 +216,14 @@ std::u16string_view KeyOrAnyDevice(std::u16string_view keyString)
 // Each child of a Params element: the one named `numberName` read as a number into *number,
 // the others by `rules`.
 template <typename Record, std::size_t N>
-void ReadParams(const XMLElement* params, const TextRule<Record> (&rules)[N], Record& out,
+void ReadParams(const ReplyElement& params, const TextRule<Record> (&rules)[N], Record& out,
     std::string_view numberName = {}, std::int32_t* number = nullptr)
 {
-    for (const XMLElement* p = params->FirstChildElement(); p; p = p->NextSiblingElement()) {
-        const std::string_view param = Name(p);
-        if (number && param == numberName)
-            *number = ElementNumber(p);
+    for (const ReplyElement* p = FirstChild(params); p; p = NextSibling(*p)) {
+        if (number && p->name == numberName)
+            *number = ElementNumber(*p);
         else
-            ApplyTextRules(rules, p, param, out);
+            ApplyTextRules(rules, *p, out);
     }
 }
 
@@ -235,14 +231,13 @@ void ReadParams(const XMLElement* params, const TextRule<Record> (&rules)[N], Re
 
 // The children of a reply's root: "Protocal" into `protocol`, each "Params" by `readParams`.
 template <std::size_t N, typename ReadParamsFn>
-void ReadProtocalAndParams(const XMLElement* root, char16_t (&protocol)[N], ReadParamsFn readParams)
+void ReadProtocalAndParams(const ReplyElement& root, char16_t (&protocol)[N], ReadParamsFn readParams)
 {
-    for (const XMLElement* e = root->FirstChildElement(); e; e = e->NextSiblingElement()) {
-        const std::string_view name = Name(e);
-        if (name == "Protocal"sv)
-            CopyElementText(e, protocol);
-        else if (name == "Params"sv)
-            readParams(e);
+    for (const ReplyElement* e = FirstChild(root); e; e = NextSibling(*e)) {
+        if (e->name == "Protocal"sv)
+            CopyElementText(*e, protocol);
+        else if (e->name == "Params"sv)
+            readParams(*e);
     }
 }
 
@@ -250,32 +245,33 @@ void ReadProtocalAndParams(const XMLElement* root, char16_t (&protocol)[N], Read
 
 int CMsgHandle::ParseDiscoverAckMsg(std::uint8_t* body, DISCOVER_ACK_T* out, int length, int version)
 {
-    const XMLElement* root = BeginParse(kParseDiscoverAck, body, out, length, version >= 2, kAnyDeviceKey);
+    const ReplyElement* root = BeginParse(kParseDiscoverAck, body, out, length, version >= 2, kAnyDeviceKey);
     if (!root)
         return -1;
-    ReadProtocalAndParams(root, out->szProtocal,
-        [out](const XMLElement* params) { ReadParams(params, kDiscoverAckRules, *out, "MsgSeq"sv, &out->nMsgSeq); });
+    ReadProtocalAndParams(*root, out->szProtocal,
+        [out](const ReplyElement& params) { ReadParams(params, kDiscoverAckRules, *out, "MsgSeq"sv, &out->nMsgSeq); });
     return 0;
 }
 
 int CMsgHandle::ParseReportConfigMsg(
     std::uint8_t* body, REPORT_CONFIG_MSG_T* out, std::u16string_view keyString, int length, int version)
 {
-    const XMLElement* root = BeginParse(kParseReportConfig, body, out, length, version >= 1, keyString);
+    const ReplyElement* root = BeginParse(kParseReportConfig, body, out, length, version >= 1, keyString);
     if (!root)
         return -1;
     std::size_t slot = 0;
-    for (const XMLElement* e = root->FirstChildElement(); e; e = e->NextSiblingElement()) {
-        const std::string_view name = Name(e);
-        if (name == "Protocal"sv) {
-            CopyElementText(e, out->szProtocal);
+    for (const ReplyElement* e = FirstChild(*root); e; e = NextSibling(*e)) {
+        if (e->name == "Protocal"sv) {
+            CopyElementText(*e, out->szProtocal);
             LogDebug(u"pReportConfigMsg->szProtocal = %s", out->szProtocal);
-        } else if (name == "Params"sv) {
+        } else if (e->name == "Params"sv) {
             // Items fill consecutive slots; other elements between them are skipped.
-            for (const XMLElement* p = e->FirstChildElement("Item"); p && slot < kMaxReportItems;
-                 p = p->NextSiblingElement("Item"), ++slot) {
-                CopyElementText(p, out->module.szItem[slot]);
+            for (const ReplyElement* p = FirstChild(*e); p && slot < kMaxReportItems; p = NextSibling(*p)) {
+                if (p->name != "Item"sv)
+                    continue;
+                CopyElementText(*p, out->module.szItem[slot]);
                 LogDebug(u"pReportConfigMsg->module.szItem[%d]=%s", static_cast<int>(slot), out->module.szItem[slot]);
+                ++slot;
             }
         }
     }
@@ -285,20 +281,21 @@ int CMsgHandle::ParseReportConfigMsg(
 int CMsgHandle::ParseAckMsg(
     std::uint8_t* body, DEVICE_ACK_T* out, std::u16string_view keyString, int length, int version)
 {
-    const XMLElement* root = BeginParse(kParseAck, body, out, length, version >= 2, KeyOrAnyDevice(keyString));
+    const ReplyElement* root = BeginParse(kParseAck, body, out, length, version >= 2, KeyOrAnyDevice(keyString));
     if (!root)
         return -1;
     ReadProtocalAndParams(
-        root, out->szProtocal, [out](const XMLElement* params) { ReadParams(params, kAckRules, *out); });
+        *root, out->szProtocal, [out](const ReplyElement& params) { ReadParams(params, kAckRules, *out); });
     return 0;
 }
 
 int CMsgHandle::ParseAuthenticateAck(std::uint8_t* body, COMMON_ACK_T* out, std::u16string_view keyString, int length)
 {
-    const XMLElement* root = BeginParse(kParseAuthenticateAck, body, out, length, true, KeyOrAnyDevice(keyString));
+    const ReplyElement* root = BeginParse(kParseAuthenticateAck, body, out, length, true, KeyOrAnyDevice(keyString));
     if (!root)
         return -1;
-    for (const XMLElement* e = root->FirstChildElement("Params"); e; e = e->NextSiblingElement("Params"))
-        ReadParams(e, kAuthenticateAckRules, *out, "Result"sv, &out->nResult);
+    for (const ReplyElement* e = FirstChild(*root); e; e = NextSibling(*e))
+        if (e->name == "Params"sv)
+            ReadParams(*e, kAuthenticateAckRules, *out, "Result"sv, &out->nResult);
     return 0;
 }

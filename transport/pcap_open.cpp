@@ -30,9 +30,9 @@ pcap_t* Activate(
 
 } // namespace
 
-pcap_t* OpenCaptureHandle(const char* device, char* errorText, int* status)
+pcap_t* OpenCaptureHandle(const char* device, char* errorText, int* status, int bufferBytes)
 {
-    pcap_t* handle = Activate(device, kCaptureSnapshotLength, 1, kCaptureBufferBytes, errorText, status);
+    pcap_t* handle = Activate(device, kCaptureSnapshotLength, 1, bufferBytes, errorText, status);
     // Our own requests would otherwise come back through the capture as if a device had sent them.
     if (handle && pcap_setdirection(handle, PCAP_D_IN) != 0) {
         std::snprintf(errorText, PCAP_ERRBUF_SIZE, "%s", pcap_geterr(handle));

@@ -19,6 +19,12 @@
 
 namespace {
 
+// The command line lists what answers within its wait, thousands of devices rather than the
+// window's hundred thousand. The answers of 10,000 devices take about 8 MiB of ring: room for all
+// of them even when they arrive several times faster than 1 GbE carries them, as from the
+// simulator, while the window's ring is sized for its reader at line rate.
+constexpr int kCliCaptureBufferBytes = 8 * 1024 * 1024;
+
 // The adapter whose receive thread this is; -1 on every other thread.
 thread_local int t_nAdapter = -1;
 
@@ -81,7 +87,7 @@ void CCaptureSession::Open(const std::vector<std::string>& names)
     std::vector<pcap_t*> captures;
     for (const InterfaceInfo& info : chosen) {
         char errorText[PCAP_ERRBUF_SIZE] = {};
-        pcap_t* capture = OpenCaptureHandle(info.name.c_str(), errorText);
+        pcap_t* capture = OpenCaptureHandle(info.name.c_str(), errorText, nullptr, kCliCaptureBufferBytes);
         pcap_t* send = capture ? OpenSendHandle(info.name.c_str(), errorText) : nullptr;
         if (!capture || !send) {
             const std::string reason = errorText;

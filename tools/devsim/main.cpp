@@ -43,6 +43,7 @@ struct Options {
     std::string scenario;
     std::string record;
     int count = -1;
+    int rate = 0; // Discover answers per second; 0 sends them back to back
     bool quiet = false;
 };
 
@@ -59,6 +60,9 @@ std::optional<int> ParseOptions(int argc, char** argv, Options& options)
         ->check(CLI::Range(0, std::numeric_limits<int>::max()).description(""))
         ->type_name("N");
     app.add_option("--record", options.record, "write one JSON line per received request to FILE")->type_name("FILE");
+    app.add_option("--rate", options.rate, "send the answers to a Discover at N per second (default: back to back)")
+        ->check(CLI::Range(0, std::numeric_limits<int>::max()))
+        ->type_name("N");
     app.add_flag("--quiet", options.quiet, "one line per request and a summary instead of one line per reply");
     rights::AddVersionFlag(app);
     return rights::ParseCommandLine(app, argc, argv);
@@ -112,12 +116,13 @@ struct PendingReply {
 
 class Simulator {
 public:
-    Simulator(pcap_t* handle, std::vector<SimDevice> devices, RequestRecorder& recorder, bool quiet)
+    Simulator(pcap_t* handle, std::vector<SimDevice> devices, RequestRecorder& recorder, bool quiet, int rate)
         : m_handle(handle)
         , m_devices(std::move(devices))
         , m_silentUntil(m_devices.size())
         , m_recorder(recorder)
         , m_quiet(quiet)
+        , m_nRate(rate)
     {
         for (std::size_t i = 0; i < m_devices.size(); ++i)
             m_byMac[MacKey(m_devices[i].mac)] = i;
@@ -274,7 +279,13 @@ private:
     {
         std::size_t offset = 0;
         std::size_t sent = 0;
-        for (std::size_t length : m_batchLengths) {
+        const auto started = Clock::now();
+        for (std::size_t index = 0; index < m_batchLengths.size(); ++index) {
+            const std::size_t length = m_batchLengths[index];
+            // Paced like a link of a given speed: frame `index` leaves no earlier than index/rate.
+            if (m_nRate > 0)
+                std::this_thread::sleep_until(
+                    started + std::chrono::nanoseconds(index * 1'000'000'000ULL / static_cast<unsigned>(m_nRate)));
             bool ok = false;
             // A full transmit queue clears within a moment; try a few times before giving up.
             for (int attempt = 0; attempt < 50 && !ok; ++attempt) {
@@ -330,6 +341,7 @@ private:
     IpIdCounter m_ipIdentification;
     RequestRecorder& m_recorder;
     bool m_quiet;
+    int m_nRate;
     std::uint64_t m_nRequests = 0;
     std::uint64_t m_nReplies = 0;
     std::uint64_t m_nFailedSends = 0;
@@ -369,7 +381,7 @@ int main(int argc, char** argv)
     std::signal(SIGTERM, OnStopSignal);
     std::printf("devsim: %zu devices on %s\n", devices.size(), options.interfaceName.c_str());
     std::fflush(stdout);
-    Simulator simulator(handle, std::move(devices), recorder, options.quiet);
+    Simulator simulator(handle, std::move(devices), recorder, options.quiet, options.rate);
     simulator.Run();
     pcap_close(handle);
     return 0;
