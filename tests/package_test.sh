@@ -25,7 +25,9 @@ for path in /usr/lib/lanseeker/lanseeker /usr/bin/lanseeker /usr/bin/lanseeker-l
     /usr/share/applications/lanseeker.desktop \
     /usr/share/icons/hicolor/256x256/apps/lanseeker.png /usr/share/metainfo/org.lanseeker.lanseeker.metainfo.xml \
     /usr/share/man/man1/lanseeker.1.gz /usr/share/man/man1/lanseeker-logview.1.gz \
-    /usr/share/man/man1/lanseeker-devsim.1.gz /usr/share/doc/lanseeker/copyright /usr/share/doc/lanseeker/changelog.gz; do
+    /usr/share/man/man1/lanseeker-devsim.1.gz /usr/share/doc/lanseeker/copyright /usr/share/doc/lanseeker/changelog.gz \
+    /lib/systemd/system/lanseeker-watch.service /etc/default/lanseeker-watch \
+    /usr/share/lanseeker/prometheus/lanseeker.rules.yml; do
     grep -qx "$path" "$work/contents.txt" || problem "the package lacks $path"
 done
 ! grep -qE "e2e_driver|frame_injector|uishots|artgen|tests_" "$work/contents.txt" || problem "test programs in the package"
@@ -36,6 +38,7 @@ for needed in libqt6widgets6 libpcap0.8 libssl3 libtinyxml2 libcap-ng0 qt6-qpa-p
     [[ $depends == *$needed* ]] || problem "Depends lacks $needed"
 done
 [[ $depends != *-dev* ]] || problem "Depends names a development package"
+[ "$(dpkg-deb -I "$deb" conffiles)" = /etc/default/lanseeker-watch ] || problem "the watcher's options are no conffile"
 
 # Desktop entry and metainfo as shipped.
 mkdir "$work/x"
@@ -68,6 +71,8 @@ if command -v getcap >/dev/null; then
         [[ $caps == *$cap* ]] || problem "postinst did not grant $cap: '$caps' $(cat "$work/dpkg.log")"
     done
 fi
+# The watcher stays disabled until the operator enables it.
+[ -z "$(find "$root/etc" -name 'lanseeker-watch.service' 2>/dev/null)" ] || problem "the watch service was enabled"
 dpkg_root -P lanseeker >>"$work/dpkg.log" 2>&1 || { cat "$work/dpkg.log"; problem "dpkg -P"; }
 left=$(cd "$root" && find . -mindepth 1 ! -path './var*' | sort)
 [ -z "$left" ] || problem "left after purge: $left"
