@@ -97,7 +97,7 @@ std::string FormatHealthMetrics(const CDeviceHealth& health, const HEALTH_METRIC
     Family(out, "lanseeker_discover_rounds_total", "counter", "Discover rounds since the watcher started.");
     out += "lanseeker_discover_rounds_total " + std::to_string(health.Rounds()) + "\n";
     Family(out, "lanseeker_scrape_errors_total", "counter",
-        "Rounds that could not discover and metrics files that could not be written, since the watcher started.");
+        "Metrics files the watcher could not write since it started (counted in the next one written).");
     out += "lanseeker_scrape_errors_total " + std::to_string(counters.nScrapeErrors) + "\n";
     return out;
 }

@@ -10,7 +10,7 @@
 
 // What the front end counts beside the tracker.
 struct HEALTH_METRICS_COUNTERS_T {
-    std::uint64_t nScrapeErrors = 0; // rounds that could not discover, and metrics files not written
+    std::uint64_t nScrapeErrors = 0; // metrics files that could not be written
 };
 
 // A label value between its double quotes: backslash, double quote and line feed escaped, and

@@ -2,6 +2,8 @@
 // resolving, subnet mismatches, firmware drift with ties, and its bound.
 #include "core/device_health.h"
 
+#include "health_test_support.h"
+
 #include <gtest/gtest.h>
 
 #include <string>
@@ -9,19 +11,7 @@
 
 namespace {
 
-HEALTH_SIGHTING_T Seen(const std::string& mac, const std::string& ip, const std::string& firmware = "1.0",
-    const std::string& model = "SIM-A")
-{
-    HEALTH_SIGHTING_T sighting;
-    sighting.strMac = mac;
-    sighting.strIp = ip;
-    sighting.strModel = model;
-    sighting.strFirmware = firmware;
-    sighting.strInterface = "veth0";
-    sighting.strAdapterIp = "198.18.0.1";
-    sighting.nAdapterPrefix = 15;
-    return sighting;
-}
+using health_test::Seen;
 
 std::string Describe(const HEALTH_EVENT_T& event)
 {

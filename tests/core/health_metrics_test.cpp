@@ -2,6 +2,8 @@
 // verdict on a file full of hostile device texts.
 #include "core/health_metrics.h"
 
+#include "health_test_support.h"
+
 #include <gtest/gtest.h>
 
 #include <cstdio>
@@ -13,20 +15,7 @@ namespace {
 
 const HealthClock::time_point kStart = HealthClock::time_point{} + std::chrono::seconds(1'800'000'000);
 
-HEALTH_SIGHTING_T Seen(const std::string& mac, const std::string& ip, const std::string& firmware,
-    const std::string& model = "SIM-A", const std::string& room = "101")
-{
-    HEALTH_SIGHTING_T sighting;
-    sighting.strMac = mac;
-    sighting.strIp = ip;
-    sighting.strModel = model;
-    sighting.strRoom = room;
-    sighting.strFirmware = firmware;
-    sighting.strInterface = "veth0";
-    sighting.strAdapterIp = "198.18.0.1";
-    sighting.nAdapterPrefix = 15;
-    return sighting;
-}
+using health_test::Seen;
 
 TEST(HealthMetricsTest, LabelValuesAreEscapedAndMadeUtf8)
 {
@@ -88,7 +77,7 @@ lanseeker_devices{state="silent"} 1
 # HELP lanseeker_discover_rounds_total Discover rounds since the watcher started.
 # TYPE lanseeker_discover_rounds_total counter
 lanseeker_discover_rounds_total 2
-# HELP lanseeker_scrape_errors_total Rounds that could not discover and metrics files that could not be written, since the watcher started.
+# HELP lanseeker_scrape_errors_total Metrics files the watcher could not write since it started (counted in the next one written).
 # TYPE lanseeker_scrape_errors_total counter
 lanseeker_scrape_errors_total 4
 )";
