@@ -10,10 +10,11 @@
 
 namespace rights {
 
-// A CLI11 application with the shared --version flag.
+// A CLI11 application with the shared --version flag: "<program> <version>", the same form in
+// every program. The application must carry the program's name.
 inline void AddVersionFlag(CLI::App& app)
 {
-    app.set_version_flag("--version", kLanSeekerVersionText, "Print the version and exit");
+    app.set_version_flag("--version", app.get_name() + " " + kLanSeekerVersionText, "Print the version and exit");
 }
 
 // Parses argv; empty when the program goes on, else the exit code to end with.

@@ -257,10 +257,10 @@ bool CDeviceSettingDlg::CheckInput()
     std::array<AddressFieldInput, kAddressFieldCount> fields;
     for (std::size_t i = 0; i < fields.size(); ++i)
         fields[i] = {*texts[i], edits[i]->isEnabled()};
-    const std::optional<AddressField> invalid = FirstInvalidAddressField(fields);
-    if (!invalid)
+    const std::optional<std::u16string> problem = AddressInputProblem(fields);
+    if (!problem)
         return true;
-    ShowMessageDlg(InvalidFieldMessage(*invalid), u"Setting Device Error", 48);
+    ShowMessageDlg(*problem, u"Setting Device Error", 48);
     return false;
 }
 

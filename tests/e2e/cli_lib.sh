@@ -34,6 +34,32 @@ cli() {
     ip netns exec "$NS_DRV" "$bin/lanseeker-cli" "$@" >"$work/$name.out" 2>"$work/$name.err" </dev/null || RC=$?
 }
 
+# cli_bg NAME ARGS...: as cli, in the background; CLI_PID is the program itself (ip netns exec
+# execs it), to signal; cli_wait collects its exit code into $RC.
+cli_bg() {
+    local name=$1
+    shift
+    ip netns exec "$NS_DRV" "$bin/lanseeker-cli" "$@" >"$work/$name.out" 2>"$work/$name.err" </dev/null &
+    CLI_PID=$!
+    NETNS_PIDS+=("$CLI_PID")
+}
+
+cli_wait() {
+    RC=0
+    wait "$CLI_PID" || RC=$?
+}
+
+# wait_for_record COUNT WORDS...: waits up to 15 s until the record holds COUNT matching requests.
+wait_for_record() {
+    local want=$1 i
+    shift
+    for ((i = 0; i < 300; i++)); do
+        [ "$(record_count "$@")" -ge "$want" ] && return 0
+        sleep 0.05
+    done
+    return 1
+}
+
 fail() {
     echo "FAILED: $*"
     CLI_FAILURES=$((CLI_FAILURES + 1))

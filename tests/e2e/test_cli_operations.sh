@@ -91,7 +91,7 @@ cli set_taken set 025E00000703 --ip 198.19.7.2 --gateway 198.19.7.254 --mask 255
 expect_rc set_taken 2
 expect_text set_taken err "already used by device 025E00000702"
 
-cli reboot reboot 025E00000701 --user admin --password-file "$work/secret1" --wait 0.5
+cli reboot reboot 025E00000701 --yes --user admin --password-file "$work/secret1" --wait 0.5
 expect_rc reboot 0
 expect_text reboot out "Rebooting device succeeded."
 [ "$(record_count '"request":"RemoteControl"' '"type":"Reboot"' '"dst_mac":"025E00000701"' '"dst_ip":"198.19.8.1"')" -eq 1 ] ||

@@ -87,4 +87,37 @@ TEST(CheckInputTest, ReportsOnlyTheFirstInvalidEnabledField)
         EXPECT_EQ(FirstInvalidAddressField(c.fields), c.firstInvalid) << c.name;
 }
 
+TEST(CheckInputTest, RefusesAddressesNoDeviceMayTake)
+{
+    struct Case {
+        const char16_t* ip;
+        const char16_t* gateway;
+        const char16_t* mask;
+        const char* message; // empty: accepted
+    };
+    const Case cases[] = {
+        {u"198.18.0.10", u"198.18.0.1", u"255.255.255.0", ""},
+        {u"0.0.0.0", u"198.18.0.1", u"255.255.255.0", "IP Address 0.0.0.0 is the unspecified address."},
+        {u"198.18.0.255", u"198.18.0.1", u"255.255.255.0",
+            "IP Address 198.18.0.255 is a broadcast address of its subnet."},
+        {u"198.18.0.0", u"198.18.0.1", u"255.255.255.0", "IP Address 198.18.0.0 is the network address of its subnet."},
+        {u"239.1.2.3", u"198.18.0.1", u"255.255.255.0", "IP Address 239.1.2.3 is a multicast address."},
+        {u"127.0.0.1", u"198.18.0.1", u"255.255.255.0", "IP Address 127.0.0.1 is a loopback address."},
+        {u"198.18.0.1", u"198.18.0.001", u"255.255.255.0", "IP Address 198.18.0.1 is the gateway's address."},
+        {u"198.18.0.1", u"198.18.0.1", u"255.255.255", "Invalid Subnet Mask."},
+    };
+    for (const Case& c : cases) {
+        Fields fields = ValidStaticFields();
+        fields[kFieldIp].text = c.ip;
+        fields[kFieldGateway].text = c.gateway;
+        fields[kFieldSubnetMask].text = c.mask;
+        EXPECT_EQ(Utf16ToUtf8(AddressInputProblem(fields).value_or(u"")), c.message) << Utf16ToUtf8(c.ip);
+    }
+    Fields dhcp = ValidStaticFields();
+    dhcp[kFieldIp].text = u"0.0.0.0";
+    for (AddressFieldInput& field : dhcp)
+        field.enabled = false;
+    EXPECT_EQ(AddressInputProblem(dhcp), std::nullopt);
+}
+
 } // namespace

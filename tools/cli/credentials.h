@@ -1,6 +1,8 @@
 // The web login that proves a change: user from an option, password never from one.
 #pragma once
 
+#include <cstddef>
+#include <optional>
 #include <string>
 
 struct CREDENTIALS_T {
@@ -10,7 +12,20 @@ struct CREDENTIALS_T {
 
 inline constexpr char kPasswordVariable[] = "LANSEEKER_PASSWORD";
 
-// The password from `passwordFile` (its first line) when given, else from the environment
-// variable LANSEEKER_PASSWORD, else asked on the terminal without echo. Throws CliError
-// (kExitUsage) when none of these gives one.
-std::u16string ReadPassword(const std::string& passwordFile, const std::string& prompt);
+// Where the password comes from: `passwordFile` (its first line) when given, else standard input
+// (its first line) with `fromStdin`, else the environment variable LANSEEKER_PASSWORD, else asked
+// on the terminal without echo.
+struct PASSWORD_SOURCE_T {
+    std::string passwordFile;
+    bool fromStdin = false;
+};
+
+// Throws CliError (kExitUsage) when no source gives one, and CStopped when a stop signal ends the
+// question on the terminal.
+std::u16string ReadPassword(const PASSWORD_SOURCE_T& source, const std::string& prompt);
+
+// The characters an Authenticate request holds for the user and for the password.
+std::size_t LoginFieldCapacity();
+// What is wrong with the login before anything is sent (empty, longer than the request holds),
+// or nothing.
+std::optional<std::string> CheckLogin(const CREDENTIALS_T& login);

@@ -4,10 +4,14 @@
 #include "base/wide_text.h"
 #include "core/control.h"
 #include "core/device_config_request.h"
+#include "tools/cli/stop_signal.h"
 
+#include <algorithm>
 #include <thread>
 
 namespace {
+
+using namespace std::chrono_literals;
 
 constexpr char16_t kCliLogName[] = u"lanseeker-cli";
 
@@ -24,11 +28,36 @@ public:
     CAuthRegistration& operator=(const CAuthRegistration&) = delete;
 };
 
+std::string UpdateFailureText(const UPDATE_RESULT_T& result)
+{
+    switch (result.outcome) {
+    case UpdateOutcome::LineTooLong:
+        return "The value of " + Utf16ToUtf8(result.strField) + " is too long for the device.";
+    case UpdateOutcome::BuildFailed:
+        return "The UpdateConfig request could not be built.";
+    case UpdateOutcome::Succeeded:
+    case UpdateOutcome::Failed:
+        break;
+    }
+    return "Setting device configurations failed.";
+}
+
 } // namespace
 
 void SleepWait(std::chrono::milliseconds duration)
 {
     std::this_thread::sleep_for(duration);
+}
+
+void StoppableWait(std::chrono::milliseconds duration)
+{
+    const auto end = std::chrono::steady_clock::now() + duration;
+    while (!StopRequested()) {
+        const auto left = std::chrono::duration_cast<std::chrono::milliseconds>(end - std::chrono::steady_clock::now());
+        if (left <= 0ms)
+            return;
+        std::this_thread::sleep_for(std::min(left, std::chrono::milliseconds(20)));
+    }
 }
 
 DEVICE_TARGET_T TargetOf(const DEVICE_RECORD_T& device)
@@ -37,7 +66,7 @@ DEVICE_TARGET_T TargetOf(const DEVICE_RECORD_T& device)
     return {UpperAscii(AsciiToUtf16(device.strMac)), AsciiToUtf16(device.strIp)};
 }
 
-std::optional<DEVICE_SETTINGS_T> FetchSettings(const DEVICE_TARGET_T& device)
+std::optional<DEVICE_SETTINGS_T> FetchSettings(const DEVICE_TARGET_T& device, const OperationWait& wait)
 {
     if (!SendDeviceInfoRequest(device, kCliLogName))
         return std::nullopt;
@@ -46,7 +75,7 @@ std::optional<DEVICE_SETTINGS_T> FetchSettings(const DEVICE_TARGET_T& device)
     for (int poll = 0; poll < kReportPolls; ++poll) {
         if (control->GetWaitReport(&report))
             return SettingsFromReport(report);
-        SleepWait(kReportPollInterval);
+        wait(kReportPollInterval);
     }
     return std::nullopt;
 }
@@ -59,7 +88,7 @@ ConfirmOutcome ConfirmUser(const DEVICE_TARGET_T& device, const DEVICE_SETTINGS_
         return ConfirmOutcome::Confirmed;
     CAuthExchange exchange;
     CAuthRegistration registration(exchange);
-    switch (exchange.Authenticate(device, login.strUser, login.strPassword, &SleepWait, kCliLogName)) {
+    switch (exchange.Authenticate(device, login.strUser, login.strPassword, &StoppableWait, kCliLogName)) {
     case AuthOutcome::Accepted:
         return ConfirmOutcome::Confirmed;
     case AuthOutcome::Refused:
@@ -85,22 +114,54 @@ std::string ConfirmFailureText(ConfirmOutcome outcome)
     return {};
 }
 
-OPERATION_RESULT_T ChangeSettings(const DEVICE_TARGET_T& device, const DEVICE_SETTINGS_T& reported,
-    const SETTINGS_CHANGE_T& change, const CREDENTIALS_T& login)
+CHANGE_RESULT_T ChangeDevice(const DEVICE_RECORD_T& device, const SETTINGS_CHANGE_T& change, const CREDENTIALS_T& login)
 {
-    const ConfirmOutcome confirmed = ConfirmUser(device, reported, login);
+    CHANGE_RESULT_T result;
+    const auto ending = [&result](ChangeOutcome outcome, std::string message) {
+        result.outcome = outcome;
+        result.strMessage = std::move(message);
+        return result;
+    };
+    const std::string notChanged = "before the change was sent to " + device.strMac;
+    ThrowIfStopped("before anything was sent to " + device.strMac);
+    const DEVICE_TARGET_T target = TargetOf(device);
+    result.requests.push_back("RequestConfig");
+    const auto reported = FetchSettings(target);
+    ThrowIfStopped(notChanged);
+    if (!reported)
+        return ending(ChangeOutcome::Failed, kReportFailedText);
+    const SETTINGS_CHANGE_T complete = CompleteChange(change, *reported);
+    if (const auto invalid = CheckChangeValues(complete))
+        return ending(ChangeOutcome::Failed, "Not sent: with the values the device reports, " + *invalid);
+    if (AlreadyApplied(complete, *reported))
+        return ending(ChangeOutcome::AlreadySet, "Already at these settings; nothing changed.");
+
+    if (Utf16ToUtf8(login.strUser) != reported->strUser || Utf16ToUtf8(login.strPassword) != reported->strPassword)
+        result.requests.push_back("Authenticate");
+    const ConfirmOutcome confirmed = ConfirmUser(target, *reported, login);
+    ThrowIfStopped(notChanged);
     if (confirmed != ConfirmOutcome::Confirmed)
-        return {false, ConfirmFailureText(confirmed)};
-    const UPDATE_RESULT_T result = UpdateDeviceSettings(device, ChangeLines(change), &SleepWait, kCliLogName);
-    switch (result.outcome) {
-    case UpdateOutcome::Succeeded:
-        return {true, "Setting device configurations succeeded."};
-    case UpdateOutcome::LineTooLong:
-        return {false, "The value of " + Utf16ToUtf8(result.strField) + " is too long for the device."};
-    case UpdateOutcome::BuildFailed:
-        return {false, "The UpdateConfig request could not be built."};
-    case UpdateOutcome::Failed:
-        break;
-    }
-    return {false, "Setting device configurations failed."};
+        return ending(confirmed == ConfirmOutcome::Refused ? ChangeOutcome::Refused : ChangeOutcome::Failed,
+            ConfirmFailureText(confirmed));
+    result.requests.push_back("UpdateConfig");
+    const UPDATE_RESULT_T update = UpdateDeviceSettings(target, ChangeLines(complete), &SleepWait, kCliLogName);
+    if (update.outcome == UpdateOutcome::LineTooLong || update.outcome == UpdateOutcome::BuildFailed)
+        result.requests.pop_back(); // refused before sending
+    if (update.outcome != UpdateOutcome::Succeeded)
+        return ending(ChangeOutcome::Failed, UpdateFailureText(update));
+
+    // The change went out and was acknowledged: read back at the device's new address, without
+    // letting a stop signal cut the answer short.
+    DEVICE_TARGET_T moved = target;
+    if (!complete.bDhcp)
+        moved.strIp = AsciiToUtf16(*complete.ip);
+    result.requests.push_back("RequestConfig");
+    const auto readBack = FetchSettings(moved, &SleepWait);
+    if (!readBack)
+        return ending(ChangeOutcome::Failed,
+            "Setting device configurations succeeded, but the device did not report its settings back.");
+    if (!AlreadyApplied(complete, *readBack))
+        return ending(
+            ChangeOutcome::Failed, "Setting device configurations succeeded, but the device reports other settings.");
+    return ending(ChangeOutcome::Changed, "Setting device configurations succeeded.");
 }

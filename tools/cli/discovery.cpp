@@ -58,19 +58,25 @@ std::vector<DEVICE_RECORD_T> Discover(
 
 std::optional<std::string> NormalizeMacText(std::string_view text)
 {
+    // Twelve digits, or six pairs joined by five of the same separator.
+    const bool separated = text.size() == 17;
+    if (!separated && text.size() != 12)
+        return std::nullopt;
+    const char separator = separated ? text[2] : '\0';
+    if (separated && separator != ':' && separator != '-')
+        return std::nullopt;
     std::string digits;
     for (std::size_t i = 0; i < text.size(); ++i) {
         const char c = text[i];
-        if (std::isxdigit(static_cast<unsigned char>(c))) {
+        if (separated && i % 3 == 2) {
+            if (c != separator)
+                return std::nullopt;
+        } else if (std::isxdigit(static_cast<unsigned char>(c))) {
             digits += static_cast<char>(std::toupper(static_cast<unsigned char>(c)));
-            continue;
-        }
-        // Separators only between digit pairs.
-        if ((c != ':' && c != '-') || digits.size() % 2 != 0 || digits.empty() || i + 1 == text.size())
+        } else {
             return std::nullopt;
+        }
     }
-    if (digits.size() != 12)
-        return std::nullopt;
     return digits;
 }
 

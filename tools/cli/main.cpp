@@ -1,8 +1,8 @@
 // lanseeker-cli: discovery, device information, settings changes, reboot, reset, batch changes
 // and watching, from a terminal or a script, on the same engine as the window.
+#include "base/command_line.h"
 #include "base/wide_text.h"
 #include "core/device_operations.h"
-#include "lanseeker_version.h"
 #include "tools/cli/batch.h"
 #include "tools/cli/capture_session.h"
 #include "tools/cli/credentials.h"
@@ -12,18 +12,21 @@
 #include "tools/cli/exit_codes.h"
 #include "tools/cli/metrics_file.h"
 #include "tools/cli/progress.h"
+#include "tools/cli/standard_output.h"
+#include "tools/cli/stop_signal.h"
 #include "tools/cli/watch.h"
 
 #include <CLI/CLI.hpp>
 
-#include <atomic>
-#include <csignal>
+#include <strings.h>
+
+#include <cmath>
 #include <cstdio>
+#include <cstdlib>
 #include <ctime>
 #include <map>
 #include <optional>
 #include <string>
-#include <thread>
 #include <vector>
 
 namespace {
@@ -33,13 +36,6 @@ using namespace std::chrono_literals;
 constexpr char kProgram[] = "lanseeker-cli";
 constexpr double kMaxWaitSeconds = 3600;
 
-std::atomic<bool> g_bStop{false};
-
-void OnStopSignal(int)
-{
-    g_bStop = true;
-}
-
 // Options every command that talks to devices shares.
 struct DiscoveryOptions {
     std::vector<std::string> interfaces;
@@ -48,54 +44,77 @@ struct DiscoveryOptions {
 
 struct LoginOptions {
     std::string user;
-    std::string passwordFile;
+    PASSWORD_SOURCE_T password;
 };
+
+// A number of seconds in [min, max]; NaN and infinities are refused, which a plain range check
+// lets through.
+CLI::Validator SecondsRange(double min, double max)
+{
+    return CLI::Validator(
+        [min, max](std::string& text) -> std::string {
+            char* end = nullptr;
+            const double value = std::strtod(text.c_str(), &end);
+            if (text.empty() || *end != '\0' || !std::isfinite(value) || value < min || value > max) {
+                char range[64] = {};
+                std::snprintf(range, sizeof range, "a number of seconds from %g to %g", min, max);
+                return "\"" + text + "\" is not " + range;
+            }
+            return {};
+        },
+        "", "SecondsRange");
+}
 
 void AddDiscoveryOptions(CLI::App* command, DiscoveryOptions& options)
 {
-    command->add_option("-i,--interface", options.interfaces,
-        "Use only this adapter (repeat for more; default: every adapter with an IPv4 address)");
+    command
+        ->add_option("-i,--interface", options.interfaces,
+            "Use only this adapter (repeat for more; default: every adapter with an IPv4 address)")
+        ->type_name("IF");
     command->add_option("-w,--wait", options.waitSeconds, "Seconds to collect the answers to the Discover")
-        ->check(CLI::Range(0.1, kMaxWaitSeconds));
+        ->check(SecondsRange(0.1, kMaxWaitSeconds))
+        ->type_name("SECONDS");
 }
 
-void AddLoginOptions(CLI::App* command, LoginOptions& options)
+void AddLoginOptions(CLI::App* command, LoginOptions& options, bool userRequired)
 {
-    command->add_option("-u,--user", options.user, "Web-login user name of the device")->required();
-    command->add_option("--password-file", options.passwordFile,
+    CLI::Option* user = command->add_option("-u,--user", options.user, "Web-login user name of the device");
+    user->type_name("USER");
+    if (userRequired)
+        user->required();
+    CLI::Option* file = command->add_option("--password-file", options.password.passwordFile,
         "Read the password from the first line of this file (else LANSEEKER_PASSWORD, else asked on the terminal)");
+    file->type_name("FILE");
+    command
+        ->add_flag(
+            "--password-stdin", options.password.fromStdin, "Read the password from the first line of standard input")
+        ->excludes(file);
 }
 
-void AddFormatOption(CLI::App* command, OutputFormat& format, bool withCsv)
+// The value is kept as a name and mapped after parsing, so only the names are accepted.
+void AddFormatOption(CLI::App* command, std::string& format, bool withCsv)
 {
-    std::map<std::string, OutputFormat> names = {{"table", OutputFormat::Table}, {"json", OutputFormat::Json}};
+    std::vector<std::string> names = {"table", "json"};
     if (withCsv)
-        names.emplace("csv", OutputFormat::Csv);
+        names.push_back("csv");
     command->add_option("-f,--format", format, withCsv ? "table, json or csv (the window's export)" : "table or json")
-        ->transform(CLI::CheckedTransformer(names, CLI::ignore_case));
+        ->check(CLI::IsMember(names, CLI::ignore_case).description(""))
+        ->type_name("NAME");
+}
+
+// Letter case was left as given: the check ignores it.
+OutputFormat FormatNamed(const std::string& name)
+{
+    if (strcasecmp(name.c_str(), "json") == 0)
+        return OutputFormat::Json;
+    if (strcasecmp(name.c_str(), "csv") == 0)
+        return OutputFormat::Csv;
+    return OutputFormat::Table;
 }
 
 std::chrono::milliseconds Millis(double seconds)
 {
     return std::chrono::milliseconds(static_cast<long long>(seconds * 1000.0 + 0.5));
-}
-
-void WriteOut(const std::string& text)
-{
-    std::fwrite(text.data(), 1, text.size(), stdout);
-    std::fflush(stdout);
-}
-
-// Sleeps in short slices so a stop signal ends a wait at once.
-void InterruptibleSleep(std::chrono::milliseconds duration)
-{
-    const auto end = std::chrono::steady_clock::now() + duration;
-    while (!g_bStop) {
-        const auto left = std::chrono::duration_cast<std::chrono::milliseconds>(end - std::chrono::steady_clock::now());
-        if (left <= 0ms)
-            return;
-        std::this_thread::sleep_for(std::min(left, std::chrono::milliseconds(50)));
-    }
 }
 
 std::string JoinNames(const std::vector<std::string>& names)
@@ -106,15 +125,29 @@ std::string JoinNames(const std::vector<std::string>& names)
     return text;
 }
 
-std::vector<DEVICE_RECORD_T> OpenAndDiscover(CCaptureSession& session, const DiscoveryOptions& options)
+// The engine's threads start here; they must never be the ones a stop signal interrupts.
+void OpenSession(CCaptureSession& session, const std::vector<std::string>& interfaces)
 {
-    session.Open(options.interfaces);
+    const CStopSignalsHeld held;
+    session.Open(interfaces);
+}
+
+// One discovery round on the adapters already open; a stop signal during it ends the command.
+std::vector<DEVICE_RECORD_T> DiscoverDevices(CCaptureSession& session, const DiscoveryOptions& options)
+{
     char seconds[32] = {};
     std::snprintf(seconds, sizeof seconds, "%g", options.waitSeconds);
     ShowProgress("discovering on " + JoinNames(session.InterfaceNames()) + " for " + seconds + " s ...");
-    std::vector<DEVICE_RECORD_T> devices = Discover(session, Millis(options.waitSeconds), &InterruptibleSleep);
+    std::vector<DEVICE_RECORD_T> devices = Discover(session, Millis(options.waitSeconds), &StoppableWait);
     ClearProgress();
+    ThrowIfStopped("during the discovery; nothing was sent to a device");
     return devices;
+}
+
+std::vector<DEVICE_RECORD_T> OpenAndDiscover(CCaptureSession& session, const DiscoveryOptions& options)
+{
+    OpenSession(session, options.interfaces);
+    return DiscoverDevices(session, options);
 }
 
 std::string RequireMac(const std::string& text)
@@ -142,31 +175,29 @@ CREDENTIALS_T ReadLogin(const LoginOptions& options, const std::string& target)
     CREDENTIALS_T login;
     if (!Utf8ToUtf16(options.user, login.strUser))
         throw CliError(kExitUsage, "the user name is not valid UTF-8.");
-    login.strPassword = ReadPassword(options.passwordFile, "Password of " + options.user + " on " + target + ": ");
+    login.strPassword = ReadPassword(options.password, "Password of " + options.user + " on " + target + ": ");
+    if (const auto problem = CheckLogin(login))
+        throw CliError(kExitUsage, *problem);
     return login;
 }
 
 DEVICE_SETTINGS_T RequireSettings(const DEVICE_TARGET_T& target)
 {
     const auto settings = FetchSettings(target);
+    ThrowIfStopped("before anything was changed");
     if (!settings)
         throw CliError(kExitFailed, kReportFailedText);
     return *settings;
 }
 
-void RequireConfirmedUser(const DEVICE_TARGET_T& target, const DEVICE_SETTINGS_T& reported, const CREDENTIALS_T& login)
-{
-    const ConfirmOutcome outcome = ConfirmUser(target, reported, login);
-    if (outcome == ConfirmOutcome::Empty)
-        throw CliError(kExitUsage, ConfirmFailureText(outcome));
-    if (outcome != ConfirmOutcome::Confirmed)
-        throw CliError(kExitFailed, ConfirmFailureText(outcome));
-}
-
-int RunDiscover(const DiscoveryOptions& options, OutputFormat format)
+int RunDiscover(const DiscoveryOptions& options, OutputFormat format, int expected)
 {
     CCaptureSession& session = CCaptureSession::GetInstance();
-    WriteOut(FormatDevices(OpenAndDiscover(session, options), format));
+    const std::vector<DEVICE_RECORD_T> devices = OpenAndDiscover(session, options);
+    WriteOut(FormatDevices(devices, format));
+    if (devices.size() < static_cast<std::size_t>(expected))
+        throw CliError(kExitFailed,
+            std::to_string(devices.size()) + " devices answered; " + std::to_string(expected) + " were expected.");
     return kExitOk;
 }
 
@@ -180,32 +211,25 @@ int RunInfo(const DiscoveryOptions& options, const std::string& macText, OutputF
     return kExitOk;
 }
 
-int RunSet(const DiscoveryOptions& options, const std::string& macText, SETTINGS_CHANGE_T change,
-    const std::map<std::string, bool>& given, const LoginOptions& loginOptions)
+int RunSet(const DiscoveryOptions& options, const std::string& macText, const SETTINGS_CHANGE_T& change,
+    const LoginOptions& loginOptions)
 {
     const std::string mac = RequireMac(macText);
-    if (!change.bDhcp && (!given.at("ip") || !given.at("gateway") || !given.at("mask")))
+    if (!change.bDhcp && (!change.ip || !change.gateway || !change.mask))
         throw CliError(kExitUsage, "give --dhcp, or --ip, --gateway and --mask.");
-    CCaptureSession& session = CCaptureSession::GetInstance();
-    session.Open(options.interfaces);
-    const CREDENTIALS_T login = ReadLogin(loginOptions, mac);
-    const std::vector<DEVICE_RECORD_T> devices = Discover(session, Millis(options.waitSeconds), &InterruptibleSleep);
-    const DEVICE_RECORD_T& device = RequireDevice(devices, mac, session);
-    const DEVICE_TARGET_T target = TargetOf(device);
-    const DEVICE_SETTINGS_T reported = RequireSettings(target);
-    // As in the panel, a field not changed keeps the value the device reported.
-    if (!change.bDhcp && !given.at("dns1"))
-        change.strDns1 = reported.strDns1;
-    if (!change.bDhcp && !given.at("dns2"))
-        change.strDns2 = reported.strDns2;
     if (const auto invalid = CheckChangeValues(change))
         throw CliError(kExitUsage, *invalid);
+    CCaptureSession& session = CCaptureSession::GetInstance();
+    OpenSession(session, options.interfaces);
+    const CREDENTIALS_T login = ReadLogin(loginOptions, mac);
+    const std::vector<DEVICE_RECORD_T> devices = DiscoverDevices(session, options);
+    const DEVICE_RECORD_T& device = RequireDevice(devices, mac, session);
     if (!change.bDhcp) {
-        if (const DEVICE_RECORD_T* other = DeviceUsingIp(devices, change.strIp, device.strMac))
-            throw CliError(kExitUsage, "IP " + change.strIp + " is already used by device " + other->strMac + ".");
+        if (const DEVICE_RECORD_T* other = DeviceUsingIp(devices, *change.ip, device.strMac))
+            throw CliError(kExitUsage, "IP " + *change.ip + " is already used by device " + other->strMac + ".");
     }
-    const OPERATION_RESULT_T result = ChangeSettings(target, reported, change, login);
-    if (!result.bSucceeded)
+    const CHANGE_RESULT_T result = ChangeDevice(device, change, login);
+    if (result.outcome != ChangeOutcome::Changed && result.outcome != ChangeOutcome::AlreadySet)
         throw CliError(kExitFailed, result.strMessage);
     WriteOut(result.strMessage + "\n");
     return kExitOk;
@@ -216,42 +240,57 @@ int RunRemoteControl(const DiscoveryOptions& options, const std::string& macText
 {
     const std::string mac = RequireMac(macText);
     CCaptureSession& session = CCaptureSession::GetInstance();
-    session.Open(options.interfaces);
+    OpenSession(session, options.interfaces);
     const CREDENTIALS_T login = ReadLogin(loginOptions, mac);
-    const std::vector<DEVICE_RECORD_T> devices = Discover(session, Millis(options.waitSeconds), &InterruptibleSleep);
+    const std::vector<DEVICE_RECORD_T> devices = DiscoverDevices(session, options);
     const DEVICE_TARGET_T target = TargetOf(RequireDevice(devices, mac, session));
-    RequireConfirmedUser(target, RequireSettings(target), login);
+    const ConfirmOutcome confirmed = ConfirmUser(target, RequireSettings(target), login);
+    const std::string commandName = Utf16ToUtf8(command);
+    ThrowIfStopped("before the " + commandName + " was sent; the device was not touched");
+    if (confirmed != ConfirmOutcome::Confirmed)
+        throw CliError(kExitFailed, ConfirmFailureText(confirmed));
     if (SendRemoteControl(target, command, u"lanseeker-cli") != 0)
         throw CliError(kExitFailed, "the RemoteControl request could not be built.");
     // No acknowledgement is awaited; the panel reports success after the same pause.
-    std::this_thread::sleep_for(500ms);
+    SleepWait(500ms);
     WriteOut(successText + "\n");
     return kExitOk;
 }
 
-int RunBatchCommand(
-    const DiscoveryOptions& options, const std::string& file, bool dryRun, const LoginOptions& loginOptions)
+struct BatchOptions {
+    std::string file;
+    bool dryRun = false;
+    bool json = false;
+    int maxFailures = 3;
+};
+
+int RunBatchCommand(const DiscoveryOptions& options, const BatchOptions& batch, const LoginOptions& loginOptions)
 {
-    BATCH_PLAN_T plan = ReadBatchFile(file);
-    if (!dryRun && loginOptions.user.empty())
+    BATCH_PLAN_T plan = ReadBatchFile(batch.file);
+    if (!batch.dryRun && loginOptions.user.empty())
         throw CliError(kExitUsage, "a batch run needs --user (a dry run does not).");
     CCaptureSession& session = CCaptureSession::GetInstance();
-    session.Open(options.interfaces);
+    OpenSession(session, options.interfaces);
     CREDENTIALS_T login;
-    if (!dryRun)
-        login = ReadLogin(loginOptions, "the devices of " + file);
-    const std::vector<DEVICE_RECORD_T> devices = Discover(session, Millis(options.waitSeconds), &InterruptibleSleep);
+    if (!batch.dryRun)
+        login = ReadLogin(loginOptions, "the devices of " + batch.file);
+    const std::vector<DEVICE_RECORD_T> devices = DiscoverDevices(session, options);
     CheckBatchPlan(plan, devices);
-    if (dryRun || !plan.problems.empty())
-        WriteOut(FormatBatchPlan(plan, devices));
+    if (batch.dryRun || !plan.problems.empty() || batch.json)
+        WriteOut(batch.json ? FormatBatchPlanJson(plan, devices) : FormatBatchPlan(plan, devices));
     if (!plan.problems.empty())
         throw CliError(
-            kExitUsage, file + " has " + std::to_string(plan.problems.size()) + " problems; nothing was sent.");
-    if (dryRun)
+            kExitUsage, batch.file + " has " + std::to_string(plan.problems.size()) + " problems; nothing was sent.");
+    if (batch.dryRun)
         return kExitOk;
-    if (const std::size_t failed = RunBatch(plan, devices, login))
-        throw CliError(
-            kExitFailed, std::to_string(failed) + " of " + std::to_string(plan.rows.size()) + " devices failed.");
+    const BATCH_SUMMARY_T summary = RunBatch(plan, devices, login, {batch.json, batch.maxFailures});
+    if (summary.bStoppedForRefusals)
+        throw CliError(kExitFailed,
+            "stopped after " + std::to_string(summary.nRefusedLogins)
+                + " refused logins (--max-failures), so that no more accounts are locked.");
+    if (!summary.failures.empty())
+        throw CliError(kExitFailed,
+            std::to_string(summary.failures.size()) + " of " + std::to_string(plan.rows.size()) + " devices failed.");
     return kExitOk;
 }
 
@@ -278,7 +317,7 @@ int RunWatch(const DiscoveryOptions& options, double intervalSeconds, int missed
     const std::string& textfile)
 {
     CCaptureSession& session = CCaptureSession::GetInstance();
-    session.Open(options.interfaces);
+    OpenSession(session, options.interfaces);
     CWatchState state(missed);
     std::optional<CMetricsFile> metrics;
     if (!textfile.empty()) {
@@ -287,15 +326,17 @@ int RunWatch(const DiscoveryOptions& options, double intervalSeconds, int missed
         if (!metrics.emplace(textfile).Write(state.Health(), error))
             throw CliError(kExitFailed, error);
     }
-    for (int round = 0; !g_bStop && (rounds == 0 || round < rounds); ++round) {
-        const std::vector<DEVICE_RECORD_T> devices = Discover(session, Millis(intervalSeconds), &InterruptibleSleep);
-        if (g_bStop)
+    int round = 0;
+    for (; !StopRequested() && (rounds == 0 || round < rounds); ++round) {
+        const std::vector<DEVICE_RECORD_T> devices = Discover(session, Millis(intervalSeconds), &StoppableWait);
+        if (StopRequested())
             break;
         const std::string time = UtcNow();
         for (const WATCH_EVENT_T& event : state.Round(devices, session.InterfaceAddresses()))
             WriteOut(FormatWatchEvent(event, time, format == OutputFormat::Json));
         UpdateMetricsFile(metrics, state.Health());
     }
+    ThrowIfStopped("after " + std::to_string(round) + " rounds");
     return kExitOk;
 }
 
@@ -303,65 +344,78 @@ int Run(int argc, char** argv)
 {
     CLI::App app{"Finds the devices on the local network, shows and changes their network settings, reboots "
                  "and resets them, alone or many at once. Exit codes: 0 success, 1 an operation failed, "
-                 "2 bad usage, 3 no rights to capture or no adapter.",
+                 "2 bad usage or input (no request went to a device), 3 no rights to capture or no adapter, "
+                 "130 and 143 stopped by SIGINT or SIGTERM (129 SIGHUP).",
         kProgram};
     app.require_subcommand(1);
-    app.set_version_flag("--version", std::string(kProgram) + " " + kLanSeekerVersionText);
+    rights::AddVersionFlag(app);
 
     DiscoveryOptions discovery;
-    OutputFormat format = OutputFormat::Table;
+    std::string formatName = "table";
     LoginOptions login;
     std::string mac;
 
+    int expected = 0;
     CLI::App* discover = app.add_subcommand("discover", "List the devices that answer a Discover");
     AddDiscoveryOptions(discover, discovery);
-    AddFormatOption(discover, format, true);
+    AddFormatOption(discover, formatName, true);
+    discover->add_option("--expect", expected, "Exit with 1 when fewer than this many devices answer")
+        ->check(CLI::Range(0, 1000000).description(""))
+        ->type_name("N");
 
     bool showPassword = false;
     CLI::App* info = app.add_subcommand("info", "Show a device's network settings");
-    info->add_option("MAC", mac, "The device's MAC address")->required();
+    info->add_option("MAC", mac, "The device's MAC address")->required()->type_name("");
     AddDiscoveryOptions(info, discovery);
-    AddFormatOption(info, format, false);
+    AddFormatOption(info, formatName, false);
     info->add_flag("--show-password", showPassword, "Show the web-login password the device reports");
 
     SETTINGS_CHANGE_T change;
+    std::string ip, gateway, mask, dns1, dns2;
     CLI::App* set = app.add_subcommand("set", "Change a device's network settings");
-    set->add_option("MAC", mac, "The device's MAC address")->required();
+    set->add_option("MAC", mac, "The device's MAC address")->required()->type_name("");
     CLI::Option* dhcp = set->add_flag("--dhcp", change.bDhcp, "Let the device take its address by DHCP");
-    std::map<std::string, CLI::Option*> addressOptions = {
-        {"ip", set->add_option("--ip", change.strIp, "New IP address")},
-        {"gateway", set->add_option("--gateway", change.strGateway, "New default gateway")},
-        {"mask", set->add_option("--mask", change.strMask, "New subnet mask")},
-        {"dns1", set->add_option("--dns1", change.strDns1, "New primary DNS (default: the device's)")},
-        {"dns2", set->add_option("--dns2", change.strDns2, "New secondary DNS (default: the device's)")},
+    const std::pair<CLI::Option*, std::optional<std::string>*> addressOptions[] = {
+        {set->add_option("--ip", ip, "New IP address"), &change.ip},
+        {set->add_option("--gateway", gateway, "New default gateway"), &change.gateway},
+        {set->add_option("--mask", mask, "New subnet mask"), &change.mask},
+        {set->add_option("--dns1", dns1, "New primary DNS (default: the device's)"), &change.dns1},
+        {set->add_option("--dns2", dns2, "New secondary DNS (default: the device's)"), &change.dns2},
     };
-    for (auto& [name, option] : addressOptions)
-        dhcp->excludes(option);
+    for (const auto& [option, value] : addressOptions)
+        dhcp->excludes(option->type_name("ADDRESS"));
     AddDiscoveryOptions(set, discovery);
-    AddLoginOptions(set, login);
-
-    CLI::App* reboot = app.add_subcommand("reboot", "Restart a device");
-    reboot->add_option("MAC", mac, "The device's MAC address")->required();
-    AddDiscoveryOptions(reboot, discovery);
-    AddLoginOptions(reboot, login);
+    AddLoginOptions(set, login, true);
 
     bool yes = false;
+    CLI::App* reboot = app.add_subcommand("reboot", "Restart a device");
+    reboot->add_option("MAC", mac, "The device's MAC address")->required()->type_name("");
+    reboot->add_flag("--yes", yes, "Confirm the reboot (required)");
+    AddDiscoveryOptions(reboot, discovery);
+    AddLoginOptions(reboot, login, true);
+
     CLI::App* reset = app.add_subcommand("reset", "Return a device to its factory settings");
-    reset->add_option("MAC", mac, "The device's MAC address")->required();
+    reset->add_option("MAC", mac, "The device's MAC address")->required()->type_name("");
     reset->add_flag("--yes", yes, "Confirm the reset (required)");
     AddDiscoveryOptions(reset, discovery);
-    AddLoginOptions(reset, login);
+    AddLoginOptions(reset, login, true);
 
-    std::string batchFile;
-    bool dryRun = false;
+    BatchOptions batchOptions;
     CLI::App* batch = app.add_subcommand("batch", "Change the network settings of the devices listed in a CSV file");
-    batch->add_option("FILE", batchFile, "CSV file: a header line MAC,IP,Gateway,Mask,DNS1,DNS2, one device per line")
-        ->required();
-    batch->add_flag("--dry-run", dryRun, "Check the file and print the plan; send nothing");
+    batch
+        ->add_option(
+            "FILE", batchOptions.file, "CSV file: a header line MAC,IP,Gateway,Mask,DNS1,DNS2, one device per line")
+        ->required()
+        ->type_name("");
+    batch->add_flag("--dry-run", batchOptions.dryRun, "Check the file and print the plan; send nothing");
+    AddFormatOption(batch, formatName, false);
+    batch
+        ->add_option(
+            "--max-failures", batchOptions.maxFailures, "Stop after this many refused logins (default 3; 0: never)")
+        ->check(CLI::Range(0, 1000000).description(""))
+        ->type_name("N");
     AddDiscoveryOptions(batch, discovery);
-    batch->add_option("-u,--user", login.user, "Web-login user name of the devices");
-    batch->add_option("--password-file", login.passwordFile,
-        "Read the password from the first line of this file (else LANSEEKER_PASSWORD, else asked on the terminal)");
+    AddLoginOptions(batch, login, false);
 
     double interval = 5.0;
     int missed = 3;
@@ -369,16 +423,23 @@ int Run(int argc, char** argv)
     CLI::App* watch = app.add_subcommand("watch",
         "Discover repeatedly and report devices that appear, change or go silent, "
         "address conflicts, subnet mismatches and firmware drift");
-    watch->add_option("--interval", interval, "Seconds per discovery round")->check(CLI::Range(0.2, kMaxWaitSeconds));
+    watch->add_option("--interval", interval, "Seconds per discovery round")
+        ->check(SecondsRange(0.2, kMaxWaitSeconds))
+        ->type_name("SECONDS");
     watch->add_option("--missed", missed, "Rounds without an answer before a device counts as silent")
-        ->check(CLI::Range(1, 1000));
+        ->check(CLI::Range(1, 1000).description(""))
+        ->type_name("N");
     watch->add_option("--rounds", rounds, "Stop after this many rounds (default: until interrupted)")
-        ->check(CLI::NonNegativeNumber);
-    watch->add_option("-i,--interface", discovery.interfaces, "Use only this adapter (repeat for more)");
-    AddFormatOption(watch, format, false);
+        ->check(CLI::NonNegativeNumber.description(""))
+        ->type_name("N");
+    watch->add_option("-i,--interface", discovery.interfaces, "Use only this adapter (repeat for more)")
+        ->type_name("IF");
+    AddFormatOption(watch, formatName, false);
     std::string textfile;
-    watch->add_option("--textfile", textfile,
-        "After every round, rewrite this file with the devices' health for node_exporter's textfile collector");
+    watch
+        ->add_option("--textfile", textfile,
+            "After every round, rewrite this file with the devices' health for node_exporter's textfile collector")
+        ->type_name("FILE");
 
     try {
         app.parse(argc, argv);
@@ -393,27 +454,33 @@ int Run(int argc, char** argv)
         return kExitUsage;
     }
 
-    std::signal(SIGINT, OnStopSignal);
-    std::signal(SIGTERM, OnStopSignal);
+    InstallStopHandlers();
+    const OutputFormat format = FormatNamed(formatName);
     if (*discover)
-        return RunDiscover(discovery, format);
+        return RunDiscover(discovery, format, expected);
     if (*info)
         return RunInfo(discovery, mac, format, showPassword);
     if (*set) {
-        std::map<std::string, bool> given;
-        for (auto& [name, option] : addressOptions)
-            given[name] = option->count() > 0;
-        return RunSet(discovery, mac, change, given, login);
+        for (const auto& [option, value] : addressOptions) {
+            if (option->count() > 0)
+                *value = option->as<std::string>();
+        }
+        return RunSet(discovery, mac, change, login);
     }
-    if (*reboot)
+    if (*reboot) {
+        if (!yes)
+            throw CliError(kExitUsage, "reboot restarts the device; add --yes to go ahead.");
         return RunRemoteControl(discovery, mac, login, kRemoteReboot, "Rebooting device succeeded.");
+    }
     if (*reset) {
         if (!yes)
             throw CliError(kExitUsage, "reset returns the device to its factory settings; add --yes to go ahead.");
         return RunRemoteControl(discovery, mac, login, kRemoteResetToFactory, "Reseting device succeeded.");
     }
-    if (*batch)
-        return RunBatchCommand(discovery, batchFile, dryRun, login);
+    if (*batch) {
+        batchOptions.json = format == OutputFormat::Json;
+        return RunBatchCommand(discovery, batchOptions, login);
+    }
     return RunWatch(discovery, interval, missed, rounds, format, textfile);
 }
 

@@ -2,6 +2,7 @@
 #include "tools/cli/watch.h"
 
 #include "tools/cli/device_output.h"
+#include "tools/cli/text_table.h"
 
 namespace {
 
@@ -133,5 +134,5 @@ std::string FormatWatchEvent(const WATCH_EVENT_T& event, const std::string& time
         line += "  (adapter " + event.strDetail + ")";
     if (event.kind == WatchEventKind::FirmwareDrift)
         line += "  (most of its model run " + event.strDetail + ")";
-    return line + "\n";
+    return EscapeControls(line) + "\n";
 }

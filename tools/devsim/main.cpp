@@ -56,7 +56,7 @@ std::optional<int> ParseOptions(int argc, char** argv, Options& options)
         ->type_name("IF");
     app.add_option("--scenario", options.scenario, "the devices, see lanseeker-devsim(1)")->type_name("FILE");
     app.add_option("--count", options.count, "number of generated devices (replaces [generate] count)")
-        ->check(CLI::Range(0, std::numeric_limits<int>::max()))
+        ->check(CLI::Range(0, std::numeric_limits<int>::max()).description(""))
         ->type_name("N");
     app.add_option("--record", options.record, "write one JSON line per received request to FILE")->type_name("FILE");
     app.add_flag("--quiet", options.quiet, "one line per request and a summary instead of one line per reply");

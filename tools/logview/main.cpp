@@ -56,7 +56,8 @@ int main(int argc, char** argv)
     std::uint16_t port = kLogReceiverPort;
     CLI::App app{"Prints every LanSeeker log datagram that arrives on 127.0.0.1 as one line.", "lanseeker-logview"};
     app.add_option("--port", port, "UDP port on 127.0.0.1 to listen on (106 needs root)")
-        ->check(CLI::Range(1, 65535))
+        ->check(CLI::Range(1, 65535).description(""))
+        ->type_name("N")
         ->capture_default_str();
     rights::AddVersionFlag(app);
     if (const auto exitCode = rights::ParseCommandLine(app, argc, argv))
