@@ -13,10 +13,9 @@ install(FILES ${CMAKE_SOURCE_DIR}/prometheus/lanseeker.rules.yml DESTINATION sha
 install(CODE "set(LANSEEKER_PACKAGING_DIR \"${CMAKE_SOURCE_DIR}/packaging\")")
 install(CODE [[
     if(LANSEEKER_PACKAGING)
-        # The package's root: the staged /usr without its last part, however CPack stages it.
-        set(root "$ENV{DESTDIR}${CMAKE_INSTALL_PREFIX}")
-        if(NOT root MATCHES "^(.+)/usr/?$")
-            message(FATAL_ERROR "a package installs under /usr, not ${root}")
+        # The package's root is the prefix without its /usr; file(INSTALL) adds the staging DESTDIR.
+        if(NOT CMAKE_INSTALL_PREFIX MATCHES "^(.*)/usr/?$")
+            message(FATAL_ERROR "a package installs under /usr, not ${CMAKE_INSTALL_PREFIX}")
         endif()
         set(root "${CMAKE_MATCH_1}")
         file(INSTALL "${LANSEEKER_PACKAGING_DIR}/lanseeker-watch.service"
