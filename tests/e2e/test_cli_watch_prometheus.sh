@@ -38,6 +38,10 @@ devices_ini "$work/all.ini" yes
 devices_ini "$work/without3.ini" no
 
 cli_start_devsim "$work/all.ini"
+# A file that cannot be written at the start ends the watch at once, before any round.
+cli missing-folder watch --rounds 1 --textfile "$work/missing/lanseeker.prom"
+expect_rc missing-folder 1
+expect_text missing-folder err "cannot create a temporary file in $work/missing/"
 textfile=$work/textfiles/lanseeker.prom
 netns_background ip netns exec "$NS_DRV" "$bin/lanseeker-cli" watch --interval 0.5 --missed 3 --format json \
     --textfile "$textfile" >"$work/watch.out" 2>"$work/watch.err"
