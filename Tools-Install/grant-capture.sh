@@ -1,6 +1,6 @@
 #!/bin/sh
 # Lets the LanSeeker executable beside this folder capture and send raw frames without running
-# as root, by granting it cap_net_raw and cap_net_admin, and cap_net_bind_service for its log
+# as root, by granting it cap_net_raw, and cap_net_bind_service for its log
 # socket (ports 122-137 are privileged). Run as root; LanSeeker offers to run it through pkexec
 # when a right is missing, and runs it itself when it cannot open any network adapter.
 here=$(cd "$(dirname "$0")" && pwd)
@@ -11,7 +11,7 @@ if [ ! -f "$exe" ]; then
 fi
 if [ "$(id -u)" != 0 ]; then
     echo "Error: LanSeeker may not capture network traffic. As root, run:"
-    echo "  setcap cap_net_raw,cap_net_admin,cap_net_bind_service+ep '$exe'"
+    echo "  setcap cap_net_raw,cap_net_bind_service+ep '$exe'"
     echo "or run this script as root: sudo '$here/grant-capture.sh'"
     exit 1
 fi
@@ -19,7 +19,7 @@ if ! command -v setcap >/dev/null 2>&1; then
     echo "Error: setcap is missing (Debian package libcap2-bin)."
     exit 1
 fi
-if ! setcap cap_net_raw,cap_net_admin,cap_net_bind_service+ep "$exe"; then
+if ! setcap cap_net_raw,cap_net_bind_service+ep "$exe"; then
     echo "Error: setcap failed on $exe."
     exit 1
 fi

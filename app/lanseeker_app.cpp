@@ -6,11 +6,13 @@
 #include "app/single_instance.h"
 #include "base/privileges.h"
 #include "controls/draw_resources.h"
+#include "core/privileged_start.h"
+#include "settings/show_message_dlg.h"
 
 #include <QApplication>
 #include <QCoreApplication>
 
-int CLanSeekerApp::InitInstance(int argc, char** argv)
+int CLanSeekerApp::InitInstance(int argc, char** argv, const PrivilegedOpenOutcome& opened)
 {
     QApplication application(argc, argv);
     QCoreApplication::setApplicationName(QStringLiteral("LanSeeker"));
@@ -25,6 +27,10 @@ int CLanSeekerApp::InitInstance(int argc, char** argv)
         return 0;
     }
 
+    if (!opened.Succeeded()) {
+        InstallMessageDlgHook();
+        ReportOpenFailure(opened);
+    }
     CreateSharedDrawingResources();
     CLanSeekerDlg dialog;
     dialog.OnInitDialog();

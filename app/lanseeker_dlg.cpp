@@ -8,7 +8,6 @@
 #include "app/lanseeker_template.h"
 #include "app/list_ctrl_rows.h"
 #include "base/log.h"
-#include "base/privileges.h"
 #include "base/wide_text.h"
 #include "controls/center_edit.h"
 #include "controls/control_colors.h"
@@ -19,9 +18,9 @@
 #include "controls/transparent_static.h"
 #include "controls/ui_image.h"
 #include "controls/window_drag.h"
-#include "core/comm_control.h"
 #include "core/control.h"
 #include "core/discover_request.h"
+#include "core/privileged_start.h"
 #include "protocol/msg_handle.h"
 #include "settings/device_setting_dlg.h"
 #include "settings/show_message_dlg.h"
@@ -150,13 +149,8 @@ bool CLanSeekerDlg::OnInitDialog()
 
 void CLanSeekerDlg::StartEngine()
 {
-    CControl* control = CControl::GetInstance();
-    CCommControl::GetInstance()->Udp().Init();
-    control->StartThreads();
-    CMacProtoControl::GetInstance()->Init();
-    // The log socket is bound and every capture is open: no right is needed any more.
-    rights::DropAllCapabilities();
-    control->ClearDeviceList();
+    // The log socket and the captures were opened, and the rights dropped, before Qt started.
+    StartEngineOnOpenHandles();
     LogInfo(u"Init successs.");
 }
 

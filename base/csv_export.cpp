@@ -5,6 +5,14 @@
 
 namespace {
 constexpr std::u16string_view kCsvExtension = u".CSV";
+
+// A device chooses its own texts. A spreadsheet runs a cell that begins with one of these as a
+// formula (=HYPERLINK(...) and worse), so such a cell gets a leading ' that keeps it text, as
+// OWASP advises against CSV injection; every other cell keeps its bytes.
+bool CouldStartFormula(std::u16string_view text)
+{
+    return !text.empty() && std::u16string_view(u"=+-@\t\r").find(text.front()) != std::u16string_view::npos;
+}
 } // namespace
 
 std::string MakeCsvRowLine(int id, const CsvRowTexts& texts)
@@ -12,6 +20,8 @@ std::string MakeCsvRowLine(int id, const CsvRowTexts& texts)
     std::u16string line = AsciiToUtf16(std::to_string(id));
     for (const std::u16string_view text : texts) {
         line += u",\"";
+        if (CouldStartFormula(text))
+            line += u'\'';
         // A quote inside a value is doubled, so every reader gets the same cells back.
         for (const char16_t unit : text) {
             if (unit == u'"')

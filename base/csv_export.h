@@ -12,7 +12,9 @@ inline constexpr char kCsvHeaderLine[] = "ID,\"IP\",\"MAC\",\"MODEL\",\"ROOM\",\
 using CsvRowTexts = std::array<std::u16string_view, 5>;
 
 // `id`, then the five texts each between double quotes with any double quote inside doubled,
-// separated by commas, ended by CR LF, in UTF-8 (an unpaired surrogate becomes U+FFFD).
+// separated by commas, ended by CR LF, in UTF-8 (an unpaired surrogate becomes U+FFFD). A text
+// that begins with =, +, -, @, a tab or a carriage return gets a leading ' first, so that a
+// spreadsheet never takes it for a formula.
 std::string MakeCsvRowLine(int id, const CsvRowTexts& texts);
 
 // The file name an export writes: the chosen path, with ".csv" appended unless its last four

@@ -10,6 +10,7 @@
 #include <dirent.h>
 #include <linux/capability.h>
 #include <signal.h>
+#include <sys/prctl.h>
 #include <sys/syscall.h>
 #include <unistd.h>
 
@@ -146,6 +147,17 @@ void ReportMissingRight(Right right)
     if (!pkexec.empty() && answer == kAnswerOk)
         CmdOperate(ShellQuoted(Utf8ToUtf16Lossy(pkexec)) + u" " + ShellQuoted(GetModulePath(kRightsHelperPath)));
     EndProcess(0);
+}
+
+bool DropBoundingSet()
+{
+    if (capng_get_caps_process() != 0 || !capng_have_capability(CAPNG_EFFECTIVE, CAP_SETPCAP))
+        return false;
+    bool empty = true;
+    // The kernel's highest capability number is not known here; it answers EINVAL past it.
+    for (int capability = 0; ::prctl(PR_CAPBSET_READ, capability, 0, 0, 0) >= 0; ++capability)
+        empty = ::prctl(PR_CAPBSET_DROP, capability, 0, 0, 0) == 0 && empty;
+    return empty;
 }
 
 bool DropAllCapabilities()

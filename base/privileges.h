@@ -16,7 +16,7 @@ enum class Right {
 // The helper beside the executable that grants the rights (run as root).
 inline constexpr char16_t kRightsHelperPath[] = u"Tools-Install/grant-capture.sh";
 // The capabilities the program needs, in setcap's notation.
-inline constexpr char kNeededCapabilities[] = "cap_net_raw,cap_net_admin,cap_net_bind_service+ep";
+inline constexpr char kNeededCapabilities[] = "cap_net_raw,cap_net_bind_service+ep";
 
 // `text` as one word for /bin/sh, in single quotes.
 std::u16string ShellQuoted(std::u16string_view text);
@@ -32,6 +32,10 @@ std::string FindPkexec();
 // helper through it. Then ends the process with exit code 0.
 [[noreturn]] void ReportMissingRight(Right right);
 
+// Empties the bounding set, so that no later exec can gain a capability, where the process may
+// (it holds cap_setpcap, as root does); true when it is empty afterwards. Not for a process that
+// may still offer pkexec: a setuid program started under an empty bounding set gets no rights.
+bool DropBoundingSet();
 // Clears the effective, permitted and inheritable capabilities of every thread of the process.
 // True when afterwards no thread holds any; logs the outcome.
 bool DropAllCapabilities();

@@ -15,16 +15,28 @@ configure_file(${CMAKE_SOURCE_DIR}/packaging/org.lanseeker.lanseeker.metainfo.xm
     ${CMAKE_BINARY_DIR}/packaging/org.lanseeker.lanseeker.metainfo.xml @ONLY)
 install(FILES ${CMAKE_BINARY_DIR}/packaging/org.lanseeker.lanseeker.metainfo.xml DESTINATION share/metainfo)
 
+# A stripped install (the package's) also loses the compiler's version notes in .comment, as
+# Debian's own dh_strip does; lintian asks for it.
+install(CODE "set(LANSEEKER_OBJCOPY \"${CMAKE_OBJCOPY}\")")
+install(CODE [[
+    if(CMAKE_INSTALL_DO_STRIP)
+        foreach(path IN LISTS CMAKE_INSTALL_MANIFEST_FILES)
+            set(path "$ENV{DESTDIR}${path}")
+            if(NOT IS_SYMLINK "${path}" AND NOT IS_DIRECTORY "${path}")
+                file(READ "${path}" magic LIMIT 4 HEX)
+                if(magic STREQUAL "7f454c46")
+                    execute_process(COMMAND "${LANSEEKER_OBJCOPY}" --remove-section=.comment "${path}"
+                        COMMAND_ERROR_IS_FATAL ANY)
+                endif()
+            endif()
+        endforeach()
+    endif()
+]])
+
 # What this install put where, for `uninstall`. A package build installs into its own staging
 # folder and keeps no record.
 set(LANSEEKER_INSTALLED_LIST ${CMAKE_BINARY_DIR}/lanseeker_installed.txt)
-install(CODE "set(LANSEEKER_INSTALLED_LIST \"${LANSEEKER_INSTALLED_LIST}\")")
-install(CODE [[
-    if(NOT LANSEEKER_PACKAGING)
-        list(JOIN CMAKE_INSTALL_MANIFEST_FILES "\n" installed)
-        file(WRITE "${LANSEEKER_INSTALLED_LIST}" "${installed}\n")
-    endif()
-]])
+lanseeker_install_record_end(${LANSEEKER_INSTALLED_LIST})
 add_custom_target(uninstall
     COMMAND ${CMAKE_COMMAND} -DINSTALLED_LIST=${LANSEEKER_INSTALLED_LIST} -P ${CMAKE_SOURCE_DIR}/cmake/Uninstall.cmake
     COMMENT "Removing what cmake --install installed")
@@ -51,9 +63,10 @@ set(CPACK_DEBIAN_PACKAGE_PRIORITY optional)
 # The shared libraries the binaries link (Qt, libpcap, OpenSSL, tinyxml2, libcap-ng) are found
 # by dpkg-shlibdeps; what is only loaded or run at run time is named here.
 set(CPACK_DEBIAN_PACKAGE_SHLIBDEPS ON)
-set(CPACK_DEBIAN_PACKAGE_DEPENDS "qt6-qpa-plugins, fonts-liberation, libcap2-bin")
+# The xcb platform plugin ships in libqt6gui6, which the Qt libraries pull in.
+set(CPACK_DEBIAN_PACKAGE_DEPENDS "fonts-liberation, libcap2-bin")
 set(CPACK_DEBIAN_PACKAGE_RECOMMENDS "pkexec")
-# The watcher's options file is the operator's once installed.
-set(CPACK_DEBIAN_PACKAGE_CONTROL_EXTRA ${CMAKE_SOURCE_DIR}/packaging/postinst ${CMAKE_SOURCE_DIR}/packaging/conffiles)
+set(CPACK_DEBIAN_PACKAGE_CONTROL_EXTRA ${CMAKE_SOURCE_DIR}/packaging/preinst ${CMAKE_SOURCE_DIR}/packaging/postinst
+    ${CMAKE_SOURCE_DIR}/packaging/postrm ${CMAKE_SOURCE_DIR}/packaging/conffiles)
 set(CPACK_DEBIAN_PACKAGE_CONTROL_STRICT_PERMISSION TRUE)
 include(CPack)

@@ -1,6 +1,6 @@
 #!/usr/bin/env bash
 # lanseeker-watch.service passes systemd-analyze verify, and its exposure score stays where the
-# hardening put it (2.0 when written; the test allows up to 2.5).
+# hardening put it (1.9 when written; the test allows up to 2.5).
 set -euo pipefail
 source_dir=${1:?usage: watch_unit_test.sh SOURCE-DIR CLI-PROGRAM}
 cli=${2:?usage: watch_unit_test.sh SOURCE-DIR CLI-PROGRAM}

@@ -39,29 +39,54 @@ CCommUdp::~CCommUdp()
     Close();
 }
 
-int CCommUdp::Init()
+int OpenLogSocket(LogSocketFailure& failure)
 {
-    if (m_socket.load() >= 0)
-        return 0;
     // Close-on-exec, so the commands that CmdOperate starts do not inherit the log socket.
     const int handle = ::socket(AF_INET, SOCK_DGRAM | SOCK_CLOEXEC, 0);
-    if (handle < 0)
-        FailFatally(u"CommUdp Socket create failed.");
+    if (handle < 0) {
+        failure = LogSocketFailure::Create;
+        return -1;
+    }
     bool refused = false;
     for (std::uint16_t port = kLogFirstLocalPort; port <= kLogLastLocalPort; ++port) {
         const sockaddr_in local = LoopbackAddress(port);
         if (::bind(handle, reinterpret_cast<const sockaddr*>(&local), sizeof local) == 0) {
-            m_socket.store(handle);
-            return 0;
+            failure = LogSocketFailure::None;
+            return handle;
         }
         refused = refused || errno == EACCES || errno == EPERM;
     }
     ::close(handle);
     // The kernel checks the right before it looks whether the port is taken, so a refusal means
     // the right is missing, whatever else holds the range.
-    if (refused)
+    failure = refused ? LogSocketFailure::RightMissing : LogSocketFailure::PortsTaken;
+    return -1;
+}
+
+void ReportLogSocketFailure(LogSocketFailure failure)
+{
+    if (failure == LogSocketFailure::RightMissing)
         rights::ReportMissingRight(rights::Right::BindLogPort);
-    FailFatally(u"CommUdp Socket init failed.");
+    FailFatally(
+        failure == LogSocketFailure::Create ? u"CommUdp Socket create failed." : u"CommUdp Socket init failed.");
+}
+
+int CCommUdp::Init()
+{
+    if (m_socket.load() >= 0)
+        return 0;
+    LogSocketFailure failure = LogSocketFailure::None;
+    const int handle = OpenLogSocket(failure);
+    if (handle < 0)
+        ReportLogSocketFailure(failure);
+    m_socket.store(handle);
+    return 0;
+}
+
+void CCommUdp::Adopt(int handle)
+{
+    Close();
+    m_socket.store(handle);
 }
 
 int CCommUdp::Recv(char* /*buffer*/, int /*length*/)

@@ -18,6 +18,7 @@
 #include <cstring>
 #include <mutex>
 #include <new>
+#include <optional>
 #include <string>
 #include <thread>
 
@@ -62,6 +63,22 @@ CMacProtoControl::~CMacProtoControl()
 
 int CMacProtoControl::Init()
 {
+    const CaptureOpenResult result = OpenAdapters();
+    if (result != CaptureOpenResult::Opened)
+        ReportCaptureFailure(result);
+    StartReceiving();
+    return 0;
+}
+
+void CMacProtoControl::StartReceiving()
+{
+    for (pcap_t* capture : m_filteredCaptures)
+        std::thread(MacProtoRecvThread, capture).detach();
+    m_filteredCaptures.clear();
+}
+
+CaptureOpenResult CMacProtoControl::OpenAdapters()
+{
     for (const InterfaceInfo& info : ListInterfaces()) {
         if (info.loopback)
             continue;
@@ -82,12 +99,13 @@ int CMacProtoControl::Init()
     pcap_if_t* devices = nullptr;
     if (pcap_findalldevs(&devices, errorText) != 0) {
         LogError(u"%s: pcap_findalldevs failed.[%s]", kInitName, Utf8ToUtf16Lossy(errorText).c_str());
-        PromptInstallNpcap();
+        return CaptureOpenResult::NoAdapter;
     }
     if (!devices)
-        PromptInstallNpcap();
+        return CaptureOpenResult::NoAdapter;
 
-    int running = 0;
+    // As before the split, one adapter that cannot be opened ends the start-up.
+    std::optional<CaptureOpenResult> failure;
     for (const pcap_if_t* device = devices; device; device = device->next) {
         const std::u16string deviceName = Utf8ToUtf16Lossy(device->name);
         const std::u16string label = DeviceLabel(device);
@@ -103,9 +121,9 @@ int CMacProtoControl::Init()
         if (!capture) {
             LogError(u"%s: pcap_open_live(%s) failed.", kInitName, label.c_str());
             LogError(u"%s: %s", kInitName, Utf8ToUtf16Lossy(errorText).c_str());
-            if (status == PCAP_ERROR_PERM_DENIED || status == PCAP_ERROR_PROMISC_PERM_DENIED)
-                rights::ReportMissingRight(rights::Right::Capture);
-            PromptInstallNpcap();
+            const bool refused = status == PCAP_ERROR_PERM_DENIED || status == PCAP_ERROR_PROMISC_PERM_DENIED;
+            failure = refused ? CaptureOpenResult::RightMissing : CaptureOpenResult::NoAdapter;
+            break;
         }
         // A tunnel or point-to-point link would get Ethernet frames injected and fill the
         // capture buffer with traffic that is never ours: it is left out entirely.
@@ -125,13 +143,16 @@ int CMacProtoControl::Init()
             LogError(u"%s: %s", kInitName, Utf8ToUtf16Lossy(errorText).c_str());
             continue;
         }
-        ++running;
-        std::thread(MacProtoRecvThread, capture).detach();
+        m_filteredCaptures.push_back(capture);
     }
     pcap_freealldevs(devices);
-    if (running == 0)
-        PromptInstallNpcap();
-    return 0;
+    if (!failure && m_filteredCaptures.empty())
+        failure = CaptureOpenResult::NoAdapter;
+    if (failure) {
+        m_filteredCaptures.clear();
+        return *failure;
+    }
+    return CaptureOpenResult::Opened;
 }
 
 int CMacProtoControl::Send(const MAC_PACKET_T* packet, MAC_ADAPTER_T* adapter)
@@ -261,6 +282,13 @@ void MacProtoRecvThread(pcap_t* capture)
         failing = true;
         std::this_thread::sleep_for(kErrorRetryDelay);
     }
+}
+
+void ReportCaptureFailure(CaptureOpenResult result)
+{
+    if (result == CaptureOpenResult::RightMissing)
+        rights::ReportMissingRight(rights::Right::Capture);
+    PromptInstallNpcap();
 }
 
 void PromptInstallNpcap()

@@ -10,11 +10,21 @@
 #include <cstdint>
 #include <list>
 #include <string_view>
+#include <vector>
 
 struct pcap;
 typedef struct pcap pcap_t;
 
 // One usable adapter: up, not loopback, with an IPv4 address. Never freed.
+// What opening the adapters came to.
+enum class CaptureOpenResult {
+    Opened,       // at least one capture with its filter
+    NoAdapter,    // none usable, or libpcap failed otherwise
+    RightMissing, // libpcap refused for lack of the capture right
+};
+// Tells the user why no adapter could be opened and ends the process with 0.
+[[noreturn]] void ReportCaptureFailure(CaptureOpenResult result);
+
 struct MAC_ADAPTER_T {
     char16_t szName[256];
     char16_t szIP[16];
@@ -28,9 +38,14 @@ public:
     static CMacProtoControl* GetInstance();
     virtual ~CMacProtoControl();
 
-    // Lists the adapters, opens each for capture with "port 8500" and starts one receive thread
-    // each. Returns 0 when at least one thread runs; otherwise PromptInstallNpcap (no return).
+    // OpenAdapters, then StartReceiving. Returns 0 when at least one thread runs; otherwise
+    // reports the failure (no return).
     int Init();
+    // Lists the adapters and opens each for capture with "port 8500" and for sending; needs the
+    // capture rights, starts no thread and shows nothing, so it can run before anything else.
+    CaptureOpenResult OpenAdapters();
+    // One receive thread for each capture that OpenAdapters opened.
+    void StartReceiving();
     // Builds the frame around packet->data and injects it on the adapter; 0 when accepted,
     // -1 for a missing argument, an adapter without handles, an oversize payload or a refusal.
     int Send(const MAC_PACKET_T* packet, MAC_ADAPTER_T* adapter);
@@ -42,6 +57,7 @@ public:
 private:
     CMacProtoControl() = default;
     IpIdCounter m_ipIdentification;
+    std::vector<pcap_t*> m_filteredCaptures; // the ones with the filter in place, to be read
 };
 
 // The adapter whose name is exactly the capture device's name: a substring test would hand

@@ -27,6 +27,34 @@ TEST(CsvExport, RowLineQuotesEveryTextAndDoublesInnerQuotes)
     EXPECT_STREQ(kCsvHeaderLine, "ID,\"IP\",\"MAC\",\"MODEL\",\"ROOM\",\"FIRMWARE\"\r\n");
 }
 
+// Device texts are untrusted: whatever a spreadsheet could start a formula with gets a leading '.
+TEST(CsvExport, TextsThatCouldStartAFormulaGetALeadingApostrophe)
+{
+    struct Case {
+        std::u16string_view text;
+        std::string cell;
+    };
+    const Case cases[] = {
+        {u"=HYPERLINK(\"http://x\",\"y\")", "\"'=HYPERLINK(\"\"http://x\"\",\"\"y\"\")\""},
+        {u"+1", "\"'+1\""},
+        {u"-2+3", "\"'-2+3\""},
+        {u"@SUM(A1)", "\"'@SUM(A1)\""},
+        {u"\tx", "\"'\tx\""},
+        {u"\rx", "\"'\rx\""},
+        // only the first character counts; everything else keeps its bytes
+        {u"a=b", "\"a=b\""},
+        {u" =1", "\" =1\""},
+        {u"'=1", "\"'=1\""},
+        {u"114.2.0.7", "\"114.2.0.7\""},
+        {u"", "\"\""},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.cell);
+        EXPECT_EQ(MakeCsvRowLine(1, {c.text, u"", u"", u"", u""}), "1," + c.cell + ",\"\",\"\",\"\",\"\"\r\n");
+        EXPECT_EQ(MakeCsvRowLine(1, {u"", u"", u"", u"", c.text}), "1,\"\",\"\",\"\",\"\"," + c.cell + "\r\n");
+    }
+}
+
 TEST(CsvExport, FileNameGetsCsvUnlessItEndsInCsvInAnyCase)
 {
     const std::pair<std::u16string, std::u16string> cases[] = {

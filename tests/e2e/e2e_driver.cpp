@@ -7,6 +7,7 @@
 #include "core/comm_control.h"
 #include "core/control.h"
 #include "core/device_operations.h"
+#include "core/privileged_start.h"
 #include "protocol/msg_handle.h"
 #include "tests/support/device_table_size.h"
 #include "tools/devsim/netns_guard.h"
@@ -385,12 +386,14 @@ void CheckJunkIsDropped(const std::string& injectCommand, const std::vector<SimD
 } // namespace
 
 // In a namespace without a usable adapter, start-up must tell the user, run the installer beside
-// the executable and end the process with 0; returning from Init would be the fault.
+// the executable and end the process with 0; returning from Init would be the fault. As in the
+// program, the message comes after every right is gone, from the reason the opening kept.
 int RunWithoutAdapters()
 {
-    CCommControl::GetInstance()->Udp().Init();
-    CControl::GetInstance()->StartThreads();
-    CMacProtoControl::GetInstance()->Init();
+    const PrivilegedOpenOutcome opened = OpenHandlesAndDropRights();
+    if (!opened.Succeeded())
+        ReportOpenFailure(opened);
+    StartEngineOnOpenHandles();
     std::printf("FAILED: Init returned without a usable adapter\n");
     std::fflush(stdout);
     std::_Exit(3);

@@ -13,6 +13,7 @@
 #include "controls/dialog_template.h"
 #include "controls/draw_resources.h"
 #include "controls/my_list_ctrl.h"
+#include "core/privileged_start.h"
 #include "settings/device_setting_dlg.h"
 #include "settings/device_setting_template.h"
 #include "tests/support/device_table_size.h"
@@ -204,6 +205,11 @@ int main(int argc, char** argv)
     }
     if (!CheckPrivateNetworkNamespace("e2e_panel"))
         return 2;
+    // As the program does: every handle open and no right left before Qt starts.
+    if (!OpenHandlesAndDropRights().Succeeded()) {
+        std::fprintf(stderr, "e2e_panel: cannot open the log socket or a capture\n");
+        return 2;
+    }
     QApplication application(argc, argv);
     bool stepsRead = false;
     const std::vector<STEP_T> steps = ReadSteps(QString::fromLocal8Bit(argv[1]), stepsRead);

@@ -18,11 +18,11 @@ work=$(mktemp -d)
 netns_on_exit 'rm -rf "$work"'
 chmod 755 "$work"
 
-# The program with the files it reads beside itself, owned by root, with the capabilities.
+# The program with the files it reads beside itself, owned by root, with the package's capabilities.
 mkdir -p "$work/app"
 cp -r "$build/bin/lanseeker" "$build/bin/Resources" "$build/bin/config" "$build/bin/Tools-Install" "$work/app/"
 chmod -R a+rX "$work/app"
-setcap cap_net_raw,cap_net_admin,cap_net_bind_service+ep "$work/app/lanseeker" 2>/dev/null ||
+setcap "$(sed -n 's/^lanseeker //p' "$here/../../packaging/postinst")" "$work/app/lanseeker" 2>/dev/null ||
     { echo "test_capability_drop: this file system keeps no capabilities"; exit 77; }
 mkdir -m 700 "$work/run" "$work/home"
 chown 65534:65534 "$work/run" "$work/home"

@@ -77,6 +77,6 @@ ip netns exec "$NS_DRV" setpriv --reuid=65534 --regid=65534 --clear-groups --inh
     "$nobody_bin/lanseeker-cli" discover --wait 0.5 >"$work/rights.out" 2>"$work/rights.err" || RC=$?
 rm -rf "$nobody_bin"
 expect_rc rights 3
-expect_text rights err "As root, run: setcap cap_net_raw,cap_net_admin+ep $nobody_bin/lanseeker-cli"
+expect_text rights err "As root, run: setcap cap_net_raw+ep $nobody_bin/lanseeker-cli"
 
 cli_finish

@@ -27,7 +27,7 @@ cp "$build/bin/e2e_driver" "$work/bin/"
 printf '#!/bin/sh\necho "helper ran"\n' >"$work/bin/Tools-Install/grant-capture.sh"
 printf '#!/bin/sh\necho "$*" >%s/out/pkexec-args\n' "$work" >"$work/stub/pkexec"
 chmod 755 "$work/bin/Tools-Install/grant-capture.sh" "$work/stub/pkexec"
-grant="setcap cap_net_raw,cap_net_admin,cap_net_bind_service+ep '$work/bin/e2e_driver'"
+grant="setcap cap_net_raw,cap_net_bind_service+ep '$work/bin/e2e_driver'"
 
 # Holds 127.0.0.1 ports 122-137 in the namespace, so the log socket finds every port taken.
 hold_log_ports() {

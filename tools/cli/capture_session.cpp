@@ -87,9 +87,7 @@ void CCaptureSession::Open(const std::vector<std::string>& names)
             const std::string reason = errorText;
             if (LooksLikeMissingRights(reason))
                 throw CliError(kExitNoCapture,
-                    "no rights to capture on " + info.name
-                        + ". As root, run: setcap "
-                          "cap_net_raw,cap_net_admin+ep "
+                    "no rights to capture on " + info.name + ". As root, run: setcap cap_net_raw+ep "
                         + ExecutablePath() + " (or run lanseeker-cli as root).");
             throw CliError(kExitNoCapture, "cannot open " + info.name + " for capture: " + reason);
         }

@@ -1,10 +1,10 @@
 # Installation of lanseeker-cli beside the window's program under <prefix>/lib/lanseeker (it reads
 # config/ModelName.ini beside itself), with a link in <prefix>/bin and the capture capabilities.
 install(TARGETS lanseeker-cli RUNTIME DESTINATION lib/lanseeker)
-install(DIRECTORY ${CMAKE_SOURCE_DIR}/config DESTINATION lib/lanseeker)
+lanseeker_install_model_names()
 lanseeker_install_command_link(lanseeker-cli)
 # Capture and raw frames only: the command line sends no diagnostics to the log port.
-lanseeker_install_capabilities(lib/lanseeker/lanseeker-cli "cap_net_raw,cap_net_admin+ep")
+lanseeker_install_capabilities(lib/lanseeker/lanseeker-cli "cap_net_raw+ep")
 
 # The watcher as a service, disabled until the operator enables it, and the alert rules on what
 # it writes. The unit and its options file name /usr and /etc, so only the Debian package (which

@@ -266,11 +266,12 @@ struct BatchOptions {
 
 int RunBatchCommand(const DiscoveryOptions& options, const BatchOptions& batch, const LoginOptions& loginOptions)
 {
-    BATCH_PLAN_T plan = ReadBatchFile(batch.file);
     if (!batch.dryRun && loginOptions.user.empty())
         throw CliError(kExitUsage, "a batch run needs --user (a dry run does not).");
     CCaptureSession& session = CCaptureSession::GetInstance();
     OpenSession(session, options.interfaces);
+    // Only now, with no right left: the file is the user's, and its parser need not be trusted.
+    BATCH_PLAN_T plan = ReadBatchFile(batch.file);
     CREDENTIALS_T login;
     if (!batch.dryRun)
         login = ReadLogin(loginOptions, "the devices of " + batch.file);
