@@ -3,6 +3,7 @@
 
 #include "base/wide_text.h"
 
+#include <algorithm>
 #include <chrono>
 
 namespace {
@@ -37,8 +38,13 @@ std::string UnixSeconds(HealthClock::time_point when)
 
 std::string EscapeLabelValue(std::string_view text)
 {
+    // Almost every device text is ASCII, which needs no check for UTF-8.
+    const bool ascii
+        = std::all_of(text.begin(), text.end(), [](char c) { return static_cast<unsigned char>(c) < 0x80; });
+    const std::string valid = ascii ? std::string(text) : Utf16ToUtf8(Utf8ToUtf16Lossy(text));
     std::string escaped;
-    for (const char c : Utf16ToUtf8(Utf8ToUtf16Lossy(text))) {
+    escaped.reserve(valid.size());
+    for (const char c : valid) {
         if (c == '\\')
             escaped += "\\\\";
         else if (c == '"')
