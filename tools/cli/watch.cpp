@@ -68,7 +68,9 @@ std::vector<WATCH_EVENT_T> CWatchState::Round(
         if (event.kind == HealthEventKind::Back)
             continue; // told above, beside the device's changes
         WATCH_EVENT_T watchEvent{WatchKindOf(event.kind), {}, {}, event.strIp, event.macs, event.strDetail};
-        if (const auto known = m_known.find(event.strMac); known != m_known.end())
+        const bool aboutDevice
+            = event.kind != HealthEventKind::Conflict && event.kind != HealthEventKind::ConflictResolved;
+        if (const auto known = m_known.find(event.strMac); aboutDevice && known != m_known.end())
             watchEvent.device = known->second;
         events.push_back(std::move(watchEvent));
     }
