@@ -42,6 +42,7 @@ bool CAboutDlg::OnInitDialog()
     header->SetTextColor(kColorWhite);
 
     auto* close = GetDlgItemAs<CImgButton>(this, IDC_ABOUT_CLOSE);
+    close->setAccessibleName(QStringLiteral("Close"));
     close->SetActiveImage(UiImagePath(u"ButtonExitActive.png"));
     close->SetInactiveImage(UiImagePath(u"ButtonExitInactive.png"));
 

@@ -5,6 +5,8 @@
 #include "base/wide_text.h"
 #include "core/control.h"
 
+#include <QString>
+
 #include <algorithm>
 #include <array>
 #include <iterator>
@@ -21,14 +23,33 @@ std::array<std::u16string, 5> ColumnTexts(const DEVICE_ITEM_T& item)
         std::u16string(FieldView(item.szFirmware))};
 }
 
-// The search text (already upper-cased) is found in any of the upper-cased texts.
+// Upper case for every script, not only a-z (a mend: "Türsprechstelle" stayed "TüRSPRECHSTELLE").
+// Texts from devices are nearly always ASCII, which keeps the quick path.
+std::u16string UpperText(std::u16string_view text)
+{
+    if (std::all_of(text.begin(), text.end(), [](char16_t unit) { return unit < 0x80; }))
+        return UpperAscii(text);
+    return QString::fromUtf16(text.data(), static_cast<qsizetype>(text.size())).toUpper().toStdU16String();
+}
+
+// A MAC address as typed: without the ':' or '-' between its bytes.
+std::u16string WithoutMacSeparators(std::u16string text)
+{
+    std::erase_if(text, [](char16_t unit) { return unit == u':' || unit == u'-'; });
+    return text;
+}
+
+// The search text (already upper-cased) is found in any of the upper-cased texts; the MAC text
+// is also found when the search writes it with separators ("00:11:22" finds "001122").
 bool MatchesSearch(const std::array<std::u16string, 5>& texts, const std::u16string& upperSearch)
 {
     for (const std::u16string& text : texts) {
-        if (UpperAscii(text).find(upperSearch) != std::u16string::npos)
+        if (UpperText(text).find(upperSearch) != std::u16string::npos)
             return true;
     }
-    return false;
+    const std::u16string compactSearch = WithoutMacSeparators(upperSearch);
+    return !compactSearch.empty() && compactSearch.size() != upperSearch.size()
+        && WithoutMacSeparators(UpperText(texts[1])).find(compactSearch) != std::u16string::npos;
 }
 
 std::u16string RowNumber(int row)
@@ -189,7 +210,7 @@ void CDeviceListUpdater::TakeIncoming(std::size_t count)
 
 void CDeviceListUpdater::WriteRows(const std::u16string& search)
 {
-    const std::u16string upperSearch = UpperAscii(search);
+    const std::u16string upperSearch = UpperText(search);
     const std::size_t count = std::min(m_pending.size(), m_nEntriesPerPass);
     int rowCount = m_rows.RowCount();
     m_rows.BeginRowUpdate();
@@ -206,7 +227,7 @@ void CDeviceListUpdater::WriteRows(const std::u16string& search)
             row = rowCount;
             // A new row shows its texts upper-cased until a later pass rewrites them as stored.
             for (std::u16string& text : texts)
-                text = UpperAscii(text);
+                text = UpperText(text);
             m_rows.AppendRow();
             m_newRowMacs.push_back(mac);
             ++rowCount;

@@ -37,6 +37,7 @@ int CLanSeekerApp::InitInstance(int argc, char** argv, const PrivilegedOpenOutco
     // Without the lock another copy may own the socket name; it is left alone.
     if (lock == CSingleInstance::LockResult::Acquired)
         instance.Listen([&dialog] { dialog.RestoreAndRaise(); });
+    dialog.FitToScreen();
     dialog.show();
     dialog.exec();
     // The engine's worker, tick and receive threads run until the process ends. Nothing may be

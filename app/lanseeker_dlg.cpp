@@ -7,6 +7,7 @@
 #include "app/device_list_updater.h"
 #include "app/lanseeker_template.h"
 #include "app/list_ctrl_rows.h"
+#include "app/main_window_layout.h"
 #include "base/log.h"
 #include "base/wide_text.h"
 #include "controls/center_edit.h"
@@ -32,10 +33,12 @@
 #include <QLineEdit>
 #include <QMenu>
 #include <QMouseEvent>
+#include <QScreen>
 #include <QTimer>
 #include <QTimerEvent>
 #include <QWindow>
 
+#include <algorithm>
 #include <array>
 
 #ifdef __GLIBC__
@@ -48,6 +51,7 @@ constexpr int kListPeriodMs = 1000;
 constexpr int kTabPeriodMs = 100;
 constexpr int kDiscoverPeriodMs = 5000;
 constexpr int kCaptionIconRoom = 20;
+constexpr int kResizeBorder = 5;
 constexpr ColorRef kOnlineCountColor = MakeColorRef(28, 167, 253);
 
 // Selects the envelope of the next Discover: false mode 2, true mode 3.
@@ -67,28 +71,106 @@ constexpr std::array<ListColumn, kDeviceListColumnCount> kListColumns = {{
     {u"Firmware Version", 193},
 }};
 
-// Tries the window system's own move first (it works on Wayland too); the manual drag installed
-// beside it takes the press when the system declines.
+// Hands a drag to the window system's own move (it works on Wayland too); the manual drag
+// installed beside it moves the window when the system declines. A press on the window's edge resizes it
+// instead, as the frame the window lacks would.
 class CSystemMoveFilter : public QObject {
 public:
     explicit CSystemMoveFilter(QWidget* window)
         : QObject(window)
         , m_pWindow(window)
     {
+        window->setMouseTracking(true);
     }
 
     bool eventFilter(QObject* watched, QEvent* event) override
     {
-        if (watched != m_pWindow || event->type() != QEvent::MouseButtonPress)
+        if (watched != m_pWindow || !IsMouseEvent(event->type()))
             return false;
-        if (static_cast<QMouseEvent*>(event)->button() != Qt::LeftButton)
-            return false;
+        auto* mouse = static_cast<QMouseEvent*>(event);
         QWindow* handle = m_pWindow->windowHandle();
-        return handle != nullptr && handle->startSystemMove();
+        switch (event->type()) {
+        case QEvent::MouseMove:
+            if (mouse->buttons() == Qt::NoButton) {
+                ShowEdgeCursor(EdgesAt(mouse->position().toPoint()));
+                return false;
+            }
+            // The move is handed to the window system only once the pointer has really moved
+            // with the button held: a move begun on the press itself outlived a quick tap (the
+            // release came before the window manager took the pointer), and the window then
+            // followed the pointer until the next click.
+            if (!m_bPressed || !(mouse->buttons() & Qt::LeftButton)
+                || (mouse->globalPosition().toPoint() - m_pressPoint).manhattanLength()
+                    < QApplication::startDragDistance())
+                return false;
+            m_bPressed = false;
+            return handle != nullptr && handle->startSystemMove();
+        case QEvent::MouseButtonPress:
+            if (mouse->button() != Qt::LeftButton || handle == nullptr)
+                return false;
+            if (const Qt::Edges edges = EdgesAt(mouse->position().toPoint()); edges != Qt::Edges())
+                return handle->startSystemResize(edges);
+            m_bPressed = true;
+            m_pressPoint = mouse->globalPosition().toPoint();
+            return false; // the manual drag beside this notes the press too, in case the system declines
+        case QEvent::MouseButtonRelease:
+            m_bPressed = false;
+            return false;
+        default:
+            return false;
+        }
     }
 
 private:
+    static bool IsMouseEvent(QEvent::Type type)
+    {
+        return type == QEvent::MouseMove || type == QEvent::MouseButtonPress || type == QEvent::MouseButtonRelease;
+    }
+
+    Qt::Edges EdgesAt(const QPoint& point) const
+    {
+        Qt::Edges edges;
+        const QRect inner = m_pWindow->rect().adjusted(kResizeBorder, kResizeBorder, -kResizeBorder, -kResizeBorder);
+        if (point.x() < inner.left())
+            edges |= Qt::LeftEdge;
+        if (point.x() > inner.right())
+            edges |= Qt::RightEdge;
+        if (point.y() < inner.top())
+            edges |= Qt::TopEdge;
+        if (point.y() > inner.bottom())
+            edges |= Qt::BottomEdge;
+        return edges;
+    }
+
+    void ShowEdgeCursor(Qt::Edges edges)
+    {
+        const bool horizontal = edges & (Qt::LeftEdge | Qt::RightEdge);
+        const bool vertical = edges & (Qt::TopEdge | Qt::BottomEdge);
+        if (horizontal && vertical) {
+            const bool falling = edges == (Qt::LeftEdge | Qt::TopEdge) || edges == (Qt::RightEdge | Qt::BottomEdge);
+            m_pWindow->setCursor(falling ? Qt::SizeFDiagCursor : Qt::SizeBDiagCursor);
+        } else if (horizontal) {
+            m_pWindow->setCursor(Qt::SizeHorCursor);
+        } else if (vertical) {
+            m_pWindow->setCursor(Qt::SizeVerCursor);
+        } else {
+            m_pWindow->unsetCursor();
+        }
+    }
+
     QWidget* m_pWindow;
+    bool m_bPressed = false;
+    QPoint m_pressPoint;
+};
+
+constexpr DLG_ITEM_NAME_T kItemNames[] = {
+    {IDC_BUTTON_LOGO, u"LanSeeker"},
+    {IDC_BUTTON_ABOUT, u"About LanSeeker"},
+    {IDC_BUTTON_MINIMIZE, u"Minimize"},
+    {IDC_BUTTON_CLOSE, u"Close"},
+    {IDC_EDIT_SEARCH, u"Search text"},
+    {IDC_LIST_DEVICES, u"Devices"},
+    {IDC_BUTTON_DEVICEINFO, u"Show device settings"},
 };
 
 void SetButtonImages(QWidget* dialog, int id, const char16_t* stem, bool withActive = true)
@@ -107,6 +189,10 @@ CLanSeekerDlg::CLanSeekerDlg(QWidget* parent)
     CreateSharedDrawingResources();
     UseSharedBackground(this);
     RealizeDialogTemplate(this, g_dlgLanSeeker);
+    // The template's size is where the window starts; it may grow, and shrink to the minimum.
+    setMinimumSize(CMainWindowLayout::MinimumSize());
+    setMaximumSize(QWIDGETSIZE_MAX, QWIDGETSIZE_MAX);
+    SetDlgItemNames(this, kItemNames);
     m_pListDevices = GetDlgItemAs<CMyListCtrl>(this, IDC_LIST_DEVICES);
     m_pSearchEdit = GetDlgItemAs<QLineEdit>(this, IDC_EDIT_SEARCH);
     m_pOnlineCount = GetDlgItemAs<QLabel>(this, IDC_STATIC_ONLINE_COUNT);
@@ -125,6 +211,8 @@ CLanSeekerDlg::CLanSeekerDlg(QWidget* parent)
     onClick(IDC_BUTTON_MINIMIZE, &QWidget::showMinimized);
     onClick(IDC_BUTTON_CLOSE, &QDialog::reject);
     connect(m_pListDevices, &CMyListCtrl::rowClicked, this, &CLanSeekerDlg::OnClickListDevices);
+    connect(m_pListDevices, &CMyListCtrl::rowMenuRequested, this, &CLanSeekerDlg::ShowRowMenu);
+    connect(m_pListDevices, &CMyListCtrl::copyRequested, this, &CLanSeekerDlg::CopyRow);
 
     EnableWindowDrag(this);
     installEventFilter(new CSystemMoveFilter(this));
@@ -160,6 +248,8 @@ void CLanSeekerDlg::InitWindow()
     SetUpAppearance();
     CreateSettingPanel();
     SetUpList();
+    // Typing goes to the search at once; the window takes it over when it is first activated.
+    m_pSearchEdit->setFocus();
 }
 
 void CLanSeekerDlg::SetUpAppearance()
@@ -201,10 +291,13 @@ void CLanSeekerDlg::CreateSettingPanel()
 {
     m_pSettingDlg = new CDeviceSettingDlg(this);
     m_pSettingDlg->OnInitDialog();
-    // A child laid over the panel area, so it follows the window wherever it is dragged.
-    const QWidget* area = GetDlgItem(this, IDC_STATIC_PANEL_AREA);
-    m_pSettingDlg->move(area->geometry().topLeft());
+    // Laid over the panel area inside the window, so it follows the window wherever it is
+    // dragged, and scrolls where the window is too short for it.
+    m_layout = std::make_unique<CMainWindowLayout>(this, m_pSettingDlg);
     m_pSettingDlg->hide();
+    m_layout->Apply();
+    // Closed by its hide tab, the panel gives the keyboard back to the list it was opened from.
+    connect(m_pSettingDlg, &QDialog::rejected, m_pListDevices, [this] { m_pListDevices->setFocus(); });
 }
 
 void CLanSeekerDlg::SetUpList()
@@ -331,6 +424,25 @@ void CLanSeekerDlg::contextMenuEvent(QContextMenuEvent* event)
     QMenu menu(this);
     menu.addAction(QStringLiteral("&About LanSeeker..."), this, &CLanSeekerDlg::ShowAboutDlg);
     menu.exec(event->globalPos());
+}
+
+void CLanSeekerDlg::resizeEvent(QResizeEvent* event)
+{
+    QDialog::resizeEvent(event);
+    if (m_layout)
+        m_layout->Apply();
+}
+
+void CLanSeekerDlg::FitToScreen()
+{
+    const QScreen* screen = this->screen();
+    if (screen == nullptr)
+        return;
+    const QRect available = screen->availableGeometry();
+    resize(CMainWindowLayout::FittedSize(size(), available));
+    QRect frame(pos(), size());
+    frame.moveCenter(available.center());
+    move(std::max(frame.left(), available.left()), std::max(frame.top(), available.top()));
 }
 
 void CLanSeekerDlg::RestoreAndRaise()

@@ -3,6 +3,7 @@
 #pragma once
 
 #include <QDialog>
+#include <QString>
 
 #include <memory>
 #include <string>
@@ -10,6 +11,7 @@
 class CDeviceListUpdater;
 class CDeviceSettingDlg;
 class CListCtrlRows;
+class CMainWindowLayout;
 class CMyListCtrl;
 class QLabel;
 class QLineEdit;
@@ -38,8 +40,14 @@ public:
     void OnBnClickedButtonExport();
     void OnClickListDevices();
     void ShowAboutDlg();
+    // The context menu of a row: the settings panel, the web page, and copying. device_row_menu.cpp
+    void ShowRowMenu(int row, const QPoint& globalPos);
+    // The row as the export's CSV line (without its line end) on the clipboard.
+    void CopyRow(int row);
     // What a second start asks for: the window restored, in front, with its open dialog on top.
     void RestoreAndRaise();
+    // Before the first show: no larger than the free area of the window's screen, centred in it.
+    void FitToScreen();
 
     CDeviceSettingDlg* SettingDlg() const { return m_pSettingDlg; }
     CMyListCtrl* DeviceList() const { return m_pListDevices; }
@@ -48,6 +56,7 @@ public:
 protected:
     void timerEvent(QTimerEvent* event) override;
     void contextMenuEvent(QContextMenuEvent* event) override;
+    void resizeEvent(QResizeEvent* event) override;
 
 private:
     void SetUpAppearance();
@@ -58,6 +67,8 @@ private:
     void ClearList();
     void ShowOnlineCount(int count);
     void ContinueDeviceList();
+    // The Export of a workbook, once its file name is settled. device_list_export.cpp
+    void WriteWorkbook(const QString& fileName);
 
     CDeviceSettingDlg* m_pSettingDlg = nullptr;
     CMyListCtrl* m_pListDevices = nullptr;
@@ -65,7 +76,9 @@ private:
     QLabel* m_pOnlineCount = nullptr;
     std::unique_ptr<CListCtrlRows> m_rows;
     std::unique_ptr<CDeviceListUpdater> m_listUpdater;
+    std::unique_ptr<CMainWindowLayout> m_layout;
     std::u16string m_strSearch;
+    QString m_strLastExportFolder; // where the last export of this run went
     bool m_bListPassQueued = false;
     int m_nListTimer = 0;
     int m_nTabTimer = 0;

@@ -4,8 +4,6 @@
 #include "base/wide_text.h"
 
 namespace {
-constexpr std::u16string_view kCsvExtension = u".CSV";
-
 // A device chooses its own texts. A spreadsheet runs a cell that begins with one of these as a
 // formula (=HYPERLINK(...) and worse), so such a cell gets a leading ' that keeps it text, as
 // OWASP advises against CSV injection; every other cell keeps its bytes.
@@ -34,11 +32,17 @@ std::string MakeCsvRowLine(int id, const CsvRowTexts& texts)
     return Utf16ToUtf8(line);
 }
 
-std::u16string CsvExportFileName(std::u16string_view chosenPath)
+std::u16string WithExportExtension(std::u16string_view chosenPath, std::u16string_view extension)
 {
     std::u16string name(chosenPath);
-    if (name.size() < kCsvExtension.size()
-        || UpperAscii(std::u16string_view(name).substr(name.size() - kCsvExtension.size())) != kCsvExtension)
-        name += u".csv";
+    const std::u16string upperExtension = UpperAscii(extension);
+    if (name.size() < extension.size()
+        || UpperAscii(std::u16string_view(name).substr(name.size() - extension.size())) != upperExtension)
+        name += extension;
     return name;
+}
+
+std::u16string CsvExportFileName(std::u16string_view chosenPath)
+{
+    return WithExportExtension(chosenPath, u".csv");
 }

@@ -20,3 +20,7 @@ std::string MakeCsvRowLine(int id, const CsvRowTexts& texts);
 // The file name an export writes: the chosen path, with ".csv" appended unless its last four
 // characters already are ".csv" in any letter case.
 std::u16string CsvExportFileName(std::u16string_view chosenPath);
+
+// `chosenPath` with `extension` (".csv", ".xlsx") appended unless it already ends in it in any
+// letter case.
+std::u16string WithExportExtension(std::u16string_view chosenPath, std::u16string_view extension);

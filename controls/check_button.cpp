@@ -1,11 +1,18 @@
 // The image check button.
 #include "controls/check_button.h"
 
+#include "controls/accessible_controls.h"
 #include "controls/button_face.h"
+#include "controls/focus_mark.h"
 #include "controls/ui_image.h"
 
+#include <QKeyEvent>
 #include <QMouseEvent>
 #include <QPainter>
+
+namespace {
+constexpr int kFocusMarkInset = 1;
+} // namespace
 
 CCheckButton::CCheckButton(QWidget* parent)
     : QAbstractButton(parent)
@@ -15,6 +22,14 @@ CCheckButton::CCheckButton(QWidget* parent)
     // Unlike the push button, the check button gets an ordinary background erase (the window
     // colour it inherits) before its image.
     setAutoFillBackground(true);
+    InstallControlsAccessibility();
+}
+
+void CCheckButton::Toggle()
+{
+    m_bChecked = !m_bChecked;
+    update();
+    emit clicked(m_bChecked);
 }
 
 void CCheckButton::paintEvent(QPaintEvent*)
@@ -24,6 +39,18 @@ void CCheckButton::paintEvent(QPaintEvent*)
         DrawButtonFace(painter, *this, m_strCheckedImage, m_clrCheckedText, m_nTextOffset);
     else
         DrawButtonFace(painter, *this, m_strUncheckedImage, m_clrUncheckedText, m_nTextOffset);
+    if (ShowsFocusMark(*this))
+        DrawFocusMark(painter, rect(), ToQColor(m_clrFocusMark), kFocusMarkInset);
+}
+
+void CCheckButton::keyReleaseEvent(QKeyEvent* event)
+{
+    // Space clicks the button on its release; the state flips just before, as a press does.
+    if (event->key() == Qt::Key_Space && !event->isAutoRepeat() && isDown() && isEnabled()) {
+        m_bChecked = !m_bChecked;
+        update();
+    }
+    QAbstractButton::keyReleaseEvent(event);
 }
 
 void CCheckButton::mousePressEvent(QMouseEvent* event)

@@ -12,6 +12,9 @@ class CCheckButton : public QAbstractButton {
 public:
     explicit CCheckButton(QWidget* parent = nullptr);
 
+    // Turns the switch over and reports the click, as a press and release on it do.
+    void Toggle();
+
     // The owner reads and writes the state directly; after writing it, update() repaints.
     bool m_bChecked = false;
     std::u16string m_strCheckedImage;   // Resources/UI/ButtonCheckboxOn.png beside the executable
@@ -19,8 +22,10 @@ public:
     ColorRef m_clrCheckedText = kColorButtonText;
     ColorRef m_clrUncheckedText = kColorButtonText;
     int m_nTextOffset = 30; // room for the box image
+    ColorRef m_clrFocusMark = MakeColorRef(28, 167, 253);
 
 protected:
     void paintEvent(QPaintEvent* event) override;
     void mousePressEvent(QMouseEvent* event) override;
+    void keyReleaseEvent(QKeyEvent* event) override;
 };

@@ -9,12 +9,16 @@ namespace {
 
 constexpr char kGuardedProperty[] = "lanseekerKeyGuard";
 
-// The nearest window, from `widget` outwards, that carries a guard.
+// The guarded widget, from `widget` outwards, whose keys these are. The walk stops at the
+// window the key belongs to: a dialog opened over a guarded window (the save dialog, a message)
+// is a window of its own, with its own Enter and Escape, even though its parent is guarded.
 QWidget* GuardedOwner(QWidget* widget)
 {
     for (; widget != nullptr; widget = widget->parentWidget()) {
         if (widget->property(kGuardedProperty).toBool())
             return widget;
+        if (widget->isWindow())
+            return nullptr;
     }
     return nullptr;
 }
@@ -40,12 +44,9 @@ bool CEnterEscapeGuard::eventFilter(QObject* watched, QEvent* event)
     const bool enter = key == Qt::Key_Return || key == Qt::Key_Enter;
     if (!enter && key != Qt::Key_Escape)
         return false;
-    auto* widget = static_cast<QWidget*>(watched);
-    // A pop-up (a context menu, a completer) keeps its own keys: Enter picks its entry and
-    // Escape closes it, even though it belongs to a guarded window.
-    if (widget->window()->windowType() == Qt::Popup)
-        return false;
-    if (GuardedOwner(widget) != m_pWindow)
+    // A pop-up (a context menu, a completer) is a window too, so Enter picks its entry and
+    // Escape closes it.
+    if (GuardedOwner(static_cast<QWidget*>(watched)) != m_pWindow)
         return false;
     if (enter && m_onEnter)
         m_onEnter();

@@ -11,7 +11,8 @@ class QWidget;
 class CEnterEscapeGuard : public QObject {
     Q_OBJECT
 public:
-    // Guards `window` and its children, except those inside a nested window with its own guard.
+    // Guards `window` and its children, except those inside a nested guarded child or inside
+    // another window (a dialog opened over it keeps its own keys).
     explicit CEnterEscapeGuard(QWidget* window, std::function<void()> onEnter = {});
 
 protected:

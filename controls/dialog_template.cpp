@@ -127,3 +127,24 @@ QWidget* GetDlgItem(const QWidget* dialog, int id)
     }
     return nullptr;
 }
+
+void SetDlgItemNames(const QWidget* dialog, std::span<const DLG_ITEM_NAME_T> names)
+{
+    for (const DLG_ITEM_NAME_T& name : names) {
+        if (QWidget* item = GetDlgItem(dialog, name.nId))
+            item->setAccessibleName(QString::fromStdU16String(name.szName));
+    }
+}
+
+void SetDlgLabelBuddies(const QWidget* dialog, std::span<const DLG_LABEL_BUDDY_T> buddies)
+{
+    const auto labels = dialog->findChildren<QLabel*>(Qt::FindDirectChildrenOnly);
+    for (const DLG_LABEL_BUDDY_T& buddy : buddies) {
+        QWidget* item = GetDlgItem(dialog, buddy.nId);
+        const QString text = QString::fromStdU16String(buddy.szLabel);
+        for (QLabel* label : labels) {
+            if (item != nullptr && label->text() == text)
+                label->setBuddy(item);
+        }
+    }
+}

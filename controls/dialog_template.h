@@ -54,6 +54,21 @@ int DialogUnitsToPixelsY(int y);
 // order (which is also the tab order).
 void RealizeDialogTemplate(QWidget* dialog, const DLG_TEMPLATE_T& dlgTemplate);
 
+// Names for screen readers of controls that show no text of their own (image buttons, fields).
+struct DLG_ITEM_NAME_T {
+    int nId;
+    const char16_t* szName;
+};
+void SetDlgItemNames(const QWidget* dialog, std::span<const DLG_ITEM_NAME_T> names);
+
+// Ties each static whose text is `szLabel` to the control `nId` it labels, so screen readers name
+// the control after it.
+struct DLG_LABEL_BUDDY_T {
+    const char16_t* szLabel;
+    int nId;
+};
+void SetDlgLabelBuddies(const QWidget* dialog, std::span<const DLG_LABEL_BUDDY_T> buddies);
+
 // The control created for `id` under `dialog`, or nullptr.
 QWidget* GetDlgItem(const QWidget* dialog, int id);
 template <class T> T* GetDlgItemAs(const QWidget* dialog, int id)

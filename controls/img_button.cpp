@@ -2,8 +2,13 @@
 #include "controls/img_button.h"
 
 #include "controls/button_face.h"
+#include "controls/focus_mark.h"
 
 #include <QPainter>
+
+namespace {
+constexpr int kFocusMarkInset = 3;
+} // namespace
 
 CImgButton::CImgButton(QWidget* parent)
     : QAbstractButton(parent)
@@ -34,6 +39,8 @@ void CImgButton::paintEvent(QPaintEvent*)
         DrawButtonFace(painter, *this, m_strActiveImage, m_clrActiveText, m_nTextOffset);
     else
         DrawButtonFace(painter, *this, m_strInactiveImage, m_clrInactiveText, m_nTextOffset);
+    if (ShowsFocusMark(*this))
+        DrawFocusMark(painter, rect(), ToQColor(m_clrFocusMark), kFocusMarkInset);
 }
 
 void CImgButton::enterEvent(QEnterEvent* event)

@@ -23,6 +23,8 @@ public:
     ColorRef m_clrActiveText = kColorButtonText;
     ColorRef m_clrInactiveText = kColorButtonText;
     int m_nTextOffset = 0;
+    // The keyboard focus mark, drawn over the artwork (white on the blue faces).
+    ColorRef m_clrFocusMark = kColorWhite;
 
 protected:
     void paintEvent(QPaintEvent* event) override;

@@ -2,16 +2,29 @@
 #include "controls/my_list_ctrl.h"
 
 #include "controls/fit_text.h"
+#include "controls/focus_mark.h"
 #include "controls/string_table_model.h"
 
+#include <QContextMenuEvent>
 #include <QHeaderView>
+#include <QHelpEvent>
+#include <QKeyEvent>
 #include <QPainter>
+#include <QResizeEvent>
 #include <QStyledItemDelegate>
+#include <QToolTip>
 
 namespace {
 constexpr int kFixedRowHeight = 45;
 constexpr int kCellIndent = 4;
 constexpr int kFitMargin = 4;
+constexpr int kFocusMarkInset = 2;
+
+// The text as a cell of `cellWidth` pixels shows it.
+QString ShownCellText(const QFontMetrics& metrics, const QString& text, int cellWidth)
+{
+    return FitTextToWidth(metrics, text, cellWidth - kCellIndent, kFitMargin);
+}
 
 // Draws one cell: highlight of the selected row, then the text centred in the cell moved 4 px
 // right and shortened to its width.
@@ -33,8 +46,8 @@ public:
         const QRect textRect = option.rect.adjusted(kCellIndent, 0, 0, 0);
         if (textRect.width() <= 0)
             return;
-        const QString text = index.data(Qt::DisplayRole).toString();
-        const QString shown = FitTextToWidth(option.fontMetrics, text, textRect.width(), kFitMargin);
+        const QString shown
+            = ShownCellText(option.fontMetrics, index.data(Qt::DisplayRole).toString(), option.rect.width());
         painter->save();
         painter->setFont(option.font);
         painter->setPen(palette.color(QPalette::Active, highlighted ? QPalette::HighlightedText : QPalette::Text));
@@ -62,10 +75,16 @@ CMyListCtrl::CMyListCtrl(QWidget* parent)
     verticalHeader()->hide();
     // Widths and heights are the owner's; measuring contents would cost a pass over every row.
     verticalHeader()->setSectionResizeMode(QHeaderView::Fixed);
-    horizontalHeader()->setSectionResizeMode(QHeaderView::Fixed);
+    // The user may drag a column's edge; the list's own resizing stretches them all alike.
+    horizontalHeader()->setSectionResizeMode(QHeaderView::Interactive);
     horizontalHeader()->setStretchLastSection(false);
     horizontalHeader()->setHighlightSections(false);
     horizontalHeader()->setMinimumSectionSize(0);
+    // Tab and Shift+Tab leave the list for the next control, as the platform's list does; the
+    // arrow keys move within it.
+    setTabKeyNavigation(false);
+    // A column dragged wider or narrower sets the shares the list stretches by from then on.
+    connect(horizontalHeader(), &QHeaderView::sectionResized, this, [this] { NoteColumnWidths(); });
     connect(this, &QAbstractItemView::clicked, this, [this](const QModelIndex& index) {
         if (index.isValid())
             emit rowClicked(index.row());
@@ -76,6 +95,10 @@ int CMyListCtrl::InsertColumn(int column, const std::u16string& heading, int wid
 {
     const int at = m_pModel->InsertColumn(column, QString::fromStdU16String(heading));
     setColumnWidth(at, width);
+    // A column of no width only helps to centre the others: it stays out of reach.
+    if (width == 0)
+        horizontalHeader()->setSectionResizeMode(at, QHeaderView::Fixed);
+    NoteColumnWidths();
     return at;
 }
 
@@ -145,4 +168,151 @@ void CMyListCtrl::SetRowHeight()
     verticalHeader()->setMinimumSectionSize(m_nRowHeight);
     verticalHeader()->setMaximumSectionSize(m_nRowHeight);
     verticalHeader()->setDefaultSectionSize(m_nRowHeight);
+}
+
+int CMyListCtrl::CurrentRow() const
+{
+    const int selected = GetSelectedRow();
+    return selected >= 0 ? selected : currentIndex().row();
+}
+
+void CMyListCtrl::keyPressEvent(QKeyEvent* event)
+{
+    const bool control = event->modifiers().testFlag(Qt::ControlModifier);
+    if (control && (event->key() == Qt::Key_Tab || event->key() == Qt::Key_Backtab)) {
+        focusNextPrevChild(event->key() == Qt::Key_Tab && !event->modifiers().testFlag(Qt::ShiftModifier));
+        return;
+    }
+    if (event->matches(QKeySequence::Copy)) {
+        if (const int row = GetSelectedRow(); row >= 0)
+            emit copyRequested(row);
+        return;
+    }
+    const bool shiftF10 = event->key() == Qt::Key_F10 && event->modifiers() == Qt::ShiftModifier;
+    if (event->key() == Qt::Key_Menu || shiftF10) {
+        QContextMenuEvent request(QContextMenuEvent::Keyboard, QPoint(), mapToGlobal(QPoint()));
+        contextMenuEvent(&request);
+        return;
+    }
+    if (event->key() == Qt::Key_Space && event->modifiers() == Qt::NoModifier) {
+        // What a click on the row does.
+        if (const int row = CurrentRow(); row >= 0) {
+            SelectRow(row);
+            emit rowClicked(row);
+        }
+        return;
+    }
+    QTableView::keyPressEvent(event);
+}
+
+void CMyListCtrl::contextMenuEvent(QContextMenuEvent* event)
+{
+    int row = -1;
+    QPoint at = event->pos();
+    if (event->reason() == QContextMenuEvent::Mouse) {
+        row = indexAt(event->pos()).row();
+    } else {
+        // From the keyboard the menu belongs to the selected row and opens beside it.
+        row = CurrentRow();
+        if (row >= 0) {
+            scrollTo(m_pModel->index(row, 0));
+            at = QPoint(viewport()->width() / 4, rowViewportPosition(row) + rowHeight(row) / 2);
+        }
+    }
+    if (row < 0) {
+        event->ignore();
+        return;
+    }
+    SelectRow(row);
+    emit rowMenuRequested(row, viewport()->mapToGlobal(at));
+}
+
+void CMyListCtrl::paintEvent(QPaintEvent* event)
+{
+    QTableView::paintEvent(event);
+    if (!ShowsFocusMark(*this))
+        return;
+    QPainter painter(viewport());
+    const int row = currentIndex().row();
+    const int right = horizontalHeader()->length() - horizontalOffset();
+    if (row < 0) {
+        DrawFocusMark(painter, viewport()->rect(), palette().color(QPalette::Active, QPalette::Text), 1);
+        return;
+    }
+    const QRect rowRect(-horizontalOffset(), rowViewportPosition(row), right + horizontalOffset(), rowHeight(row));
+    const bool selected = selectionModel()->isRowSelected(row, QModelIndex());
+    const QColor color = palette().color(QPalette::Active, selected ? QPalette::HighlightedText : QPalette::Text);
+    DrawFocusMark(painter, rowRect.intersected(viewport()->rect()), color, kFocusMarkInset);
+}
+
+void CMyListCtrl::currentChanged(const QModelIndex& current, const QModelIndex& previous)
+{
+    QTableView::currentChanged(current, previous);
+    // The focus mark spans the whole row, not only the cell the view repaints.
+    viewport()->update();
+}
+
+bool CMyListCtrl::viewportEvent(QEvent* event)
+{
+    if (event->type() != QEvent::ToolTip)
+        return QTableView::viewportEvent(event);
+    // A cell cut short with "..." shows its whole text in a tooltip.
+    auto* help = static_cast<QHelpEvent*>(event);
+    const QModelIndex index = indexAt(help->pos());
+    const QString tip = index.isValid() ? CutCellToolTip(index.row(), index.column()) : QString();
+    if (!tip.isEmpty())
+        QToolTip::showText(help->globalPos(), tip, viewport(), visualRect(index));
+    else
+        QToolTip::hideText();
+    return true;
+}
+
+QString CMyListCtrl::CutCellToolTip(int row, int column) const
+{
+    const QString text = m_pModel->Text(row, column);
+    return ShownCellText(fontMetrics(), text, columnWidth(column)) != text ? text : QString();
+}
+
+void CMyListCtrl::resizeEvent(QResizeEvent* event)
+{
+    QTableView::resizeEvent(event);
+    StretchColumns();
+}
+
+void CMyListCtrl::NoteColumnWidths()
+{
+    if (m_bStretching)
+        return;
+    m_baseWidths.clear();
+    for (int column = 0; column < GetColumnCount(); ++column)
+        m_baseWidths.push_back(columnWidth(column));
+    m_nBaseListWidth = width();
+}
+
+void CMyListCtrl::StretchColumns()
+{
+    // Every column keeps its share of the widths last set (by the owner or by dragging), measured
+    // from the list's width then; the last visible column takes what rounding leaves. The same
+    // list width thus always gives the same widths.
+    if (m_baseWidths.size() != static_cast<std::size_t>(GetColumnCount()))
+        return;
+    long long total = 0;
+    int last = -1;
+    for (std::size_t column = 0; column < m_baseWidths.size(); ++column) {
+        total += m_baseWidths[column];
+        if (m_baseWidths[column] > 0)
+            last = static_cast<int>(column);
+    }
+    const long long target = total + width() - m_nBaseListWidth;
+    if (total <= 0 || target <= 0 || last < 0)
+        return;
+    m_bStretching = true;
+    long long given = 0;
+    for (int column = 0; column < last; ++column) {
+        const long long scaled = m_baseWidths[static_cast<std::size_t>(column)] * target / total;
+        setColumnWidth(column, static_cast<int>(scaled));
+        given += scaled;
+    }
+    setColumnWidth(last, static_cast<int>(target - given));
+    m_bStretching = false;
 }

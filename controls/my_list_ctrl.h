@@ -1,10 +1,12 @@
-// The report list of the main window: fixed-height rows, fixed column widths, centred cell texts
-// shortened with "...", full-row single selection that stays visible without the focus.
+// The report list of the main window: fixed-height rows, columns that stretch with the list and
+// can be dragged wider or narrower, centred cell texts shortened with "..." (whole in a tooltip),
+// full-row single selection that stays visible without the focus.
 #pragma once
 
 #include <QTableView>
 
 #include <string>
+#include <vector>
 
 class CStringTableModel;
 
@@ -40,9 +42,33 @@ public:
 
     CStringTableModel* Model() const { return m_pModel; }
 
+    // The whole text of a cell that is shown cut short, as its tooltip shows it; empty when the
+    // cell shows all of it.
+    QString CutCellToolTip(int row, int column) const;
+
 signals:
+    // A click on a row, or Space on the selected (or current) row.
     void rowClicked(int row);
+    // The context menu of a row (right click, the Menu key, Shift+F10), at a global position.
+    void rowMenuRequested(int row, const QPoint& globalPos);
+    // Ctrl+C on the selected row.
+    void copyRequested(int row);
+
+protected:
+    void keyPressEvent(QKeyEvent* event) override;
+    void contextMenuEvent(QContextMenuEvent* event) override;
+    void paintEvent(QPaintEvent* event) override;
+    void currentChanged(const QModelIndex& current, const QModelIndex& previous) override;
+    bool viewportEvent(QEvent* event) override;
+    void resizeEvent(QResizeEvent* event) override;
 
 private:
+    int CurrentRow() const;
+    void NoteColumnWidths();
+    void StretchColumns();
+
     CStringTableModel* m_pModel;
+    std::vector<int> m_baseWidths;
+    int m_nBaseListWidth = 0;
+    bool m_bStretching = false;
 };

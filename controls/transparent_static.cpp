@@ -1,6 +1,7 @@
 // The static over a background image.
 #include "controls/transparent_static.h"
 
+#include "controls/accessible_controls.h"
 #include "controls/fit_text.h"
 #include "controls/ui_image.h"
 
@@ -11,6 +12,7 @@ CTransparentStatic::CTransparentStatic(QWidget* parent)
 {
     setAttribute(Qt::WA_TransparentForMouseEvents);
     setAutoFillBackground(false);
+    InstallControlsAccessibility();
 }
 
 void CTransparentStatic::SetImage(std::u16string path)
@@ -45,8 +47,17 @@ void CTransparentStatic::paintEvent(QPaintEvent*)
 {
     QPainter painter(this);
     const QImage image = LoadUiImage(m_strImage, devicePixelRatioF());
-    if (!image.isNull())
+    if (!image.isNull()) {
         painter.drawImage(QPointF(0, 0), image);
+        // A static wider than its artwork (the title bar of a widened window) repeats the
+        // artwork's last column of pixels to its right edge.
+        const qreal imageWidth = image.width() / image.devicePixelRatio();
+        if (imageWidth < width()) {
+            const QRectF lastColumn(image.width() - 1, 0, 1, image.height());
+            const QRectF rest(imageWidth, 0, width() - imageWidth, image.height() / image.devicePixelRatio());
+            painter.drawImage(rest, image, lastColumn);
+        }
+    }
     if (m_strText.isEmpty())
         return;
     const QRect textRect = rect().adjusted(5, 0, 0, 0);

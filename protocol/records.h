@@ -77,7 +77,9 @@ struct COMMON_ACK_T {
 struct DEVICE_ITEM_T {
     char16_t szIP[16];
     char16_t szMAC[20];
-    char16_t szModel[24];
+    // As wide as the DiscoverAck's model field (a mend: 24 units blanked every longer name, so
+    // models that differ only after 23 characters could not be told apart).
+    char16_t szModel[64];
     char16_t szDeviceID[12];
     char16_t szFirmware[64];
     DEVICE_ITEM_T* pNext;

@@ -3,7 +3,6 @@
 #include "settings/device_setting_dlg.h"
 
 #include "base/log.h"
-#include "base/wide_format.h"
 #include "base/wide_text.h"
 #include "controls/center_edit.h"
 #include "controls/check_button.h"
@@ -17,14 +16,13 @@
 #include "core/address_input_check.h"
 #include "core/control.h"
 #include "settings/device_setting_template.h"
+#include "settings/device_web_page.h"
 #include "settings/show_message_dlg.h"
 
-#include <QDesktopServices>
 #include <QEvent>
 #include <QLabel>
 #include <QLineEdit>
 #include <QPainter>
-#include <QUrl>
 
 int g_nPasswordFocusCount = 0;
 
@@ -32,9 +30,24 @@ namespace {
 
 constexpr int kEditInputLimit = 20;
 constexpr int kActionTextOffset = 26;
-constexpr std::size_t kBrowserAddressUnits = 127; // a 128-unit buffer with its terminator
 constexpr char16_t kLanTypeStatic[] = u"2";
 constexpr char16_t kLanTypeDhcp[] = u"0";
+
+constexpr DLG_LABEL_BUDDY_T kLabelBuddies[] = {
+    {u"DHCP", IDC_CHECK_DHCP},
+    {u"IP Address", IDC_EDIT_IP},
+    {u"Gateway", IDC_EDIT_GATEWAY},
+    {u"Subnet Mask", IDC_EDIT_NETMASK},
+    {u"Primary DNS", IDC_EDIT_DNS1},
+    {u"Secondary DNS", IDC_EDIT_DNS2},
+    {u"User Name", IDC_EDIT_USER},
+    {u"Password", IDC_EDIT_PASSWORD},
+};
+// Buttons take their names from their captions; these show none, and the switch reads no buddy.
+constexpr DLG_ITEM_NAME_T kItemNames[] = {
+    {IDC_CHECK_DHCP, u"DHCP"},
+    {IDC_BUTTON_HIDE, u"Hide device settings"},
+};
 
 // What follows the first '=' of an item "key=value"; a text without '=' is used whole.
 std::u16string ItemValue(std::u16string_view item)
@@ -54,6 +67,9 @@ CDeviceSettingDlg::CDeviceSettingDlg(QWidget* parent)
     CreateSharedDrawingResources();
     UseSharedBackground(this);
     RealizeDialogTemplate(this, g_dlgDeviceSetting);
+    setAccessibleName(QStringLiteral("Device settings"));
+    SetDlgLabelBuddies(this, kLabelBuddies);
+    SetDlgItemNames(this, kItemNames);
     m_pDhcpButton = GetDlgItemAs<CCheckButton>(this, IDC_CHECK_DHCP);
     m_pLanTypeEdit = GetDlgItemAs<QLineEdit>(this, IDC_EDIT_LAN_TYPE);
     m_pUserEdit = GetDlgItemAs<QLineEdit>(this, IDC_EDIT_USER);
@@ -266,8 +282,5 @@ bool CDeviceSettingDlg::CheckInput()
 
 void CDeviceSettingDlg::OnBnClickedButtonBrowser()
 {
-    std::u16string address = FormatWide(u"http://%s/", m_strDeviceIp.c_str());
-    if (address.size() > kBrowserAddressUnits)
-        address.resize(kBrowserAddressUnits);
-    QDesktopServices::openUrl(QUrl(QString::fromStdU16String(address)));
+    OpenDeviceWebPage(m_strDeviceIp);
 }

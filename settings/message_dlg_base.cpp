@@ -87,6 +87,11 @@ void CMessageDlgBase::OnInitDialog()
     message->setFont(g_fontArial24);
     header->setText(QString::fromStdU16String(m_strCaption));
     message->setText(QString::fromStdU16String(m_strText));
+    // A screen reader announces the dialog by its caption and reads the message as its text.
+    setWindowTitle(header->text());
+    setAccessibleDescription(message->text());
+    if (QWidget* close = GetDlgItem(this, m_ids.nClose))
+        close->setAccessibleName(QStringLiteral("Close"));
 }
 
 int CMessageDlgBase::DoModal()

@@ -209,7 +209,8 @@ TEST_F(DispatchTest, DiscoverAckSetsTheEnvelopeModeEvenWhenItFailsToParse)
 
 TEST_F(DispatchTest, DeviceEntryTakesOnlyTextsThatFitAndFillsAMissingModel)
 {
-    // The record's model and device ID fields are wider than the entry's (64/24 and 24/12 units).
+    // The entry keeps the record's whole model (64 units each); the record's device ID field is
+    // wider than the entry's (24/12 units).
     struct Case {
         DiscoverFields fields;
         std::u16string model;
@@ -221,8 +222,8 @@ TEST_F(DispatchTest, DeviceEntryTakesOnlyTextsThatFitAndFillsAMissingModel)
         {{.mac = "0A1B2C3D4E5F", .model = "", .firmware = "777.1"}, u"", u"0101", u"777.1"},
         {{.mac = "0A1B2C3D4E5F", .model = std::string(23, 'm'), .deviceId = std::string(11, '7')},
             std::u16string(23, u'm'), std::u16string(11, u'7'), u"113.30.10.114"},
-        {{.mac = "0A1B2C3D4E5F", .model = std::string(24, 'm'), .deviceId = std::string(12, '7')}, u"", u"",
-            u"113.30.10.114"},
+        {{.mac = "0A1B2C3D4E5F", .model = std::string(63, 'm'), .deviceId = std::string(12, '7')},
+            std::u16string(63, u'm'), u"", u"113.30.10.114"},
     };
     for (const Case& c : cases) {
         m_control->ClearDeviceList();

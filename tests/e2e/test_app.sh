@@ -2,7 +2,8 @@
 # End-to-end: the real lanseeker window on a private X display, in a private network namespace,
 # against simulated devices in another: discovery fills the list, a click on a row opens the
 # settings panel with the device's configuration, Refresh empties the search, the list, the panel
-# and the device table and discovers again, a silent device gives the failure message, the About
+# and the device table and discovers again, a search, the panel and an export work by keyboard
+# alone, the window carries its icon, a silent device gives the failure message, the About
 # dialog opens, and a second start brings the running copy's window to the front.
 set -euo pipefail
 build=${1:?usage: test_app.sh BUILD-DIR}
@@ -89,6 +90,14 @@ new_lines=$(grep -c "New device MAC is" "$work/log.txt" || true)
 echo "ok: 'Init successs.' and one new-device line for each of ${#macs[@]} devices"
 
 main=$(app_wait_window 1122 746 10) || netns_fail "main window not found"
+# Window managers and task bars take the icon from _NET_WM_ICON; an empty one shows none.
+icon=""
+for ((i = 0; i < 30; i++)); do
+    icon=$(app_x xprop -id "$main" _NET_WM_ICON 2>&1 | head -c 300 || true)
+    grep -q 'Icon (16 x 16)' <<<"$icon" && break
+    sleep 0.1
+done
+grep -q 'Icon (16 x 16)' <<<"$icon" || netns_fail "the window has no icon for the window manager: $icon"
 sleep 1.5 # one more list tick rewrites the rows as stored and repaints
 app_screenshot "$shots/app_main_list.png"
 
@@ -153,6 +162,33 @@ app_wait_region "$main" "${edge[@]}" is "$panel_hidden" 2 || netns_fail "Refresh
 expect_listed_anew "not listed by a Search after Refresh (search edit not emptied)" app_x xdotool key Return
 [ "$(new_lines 025E00000A04)" -eq 1 ] || netns_fail "the silent 025E00000A04 came back after Refresh (device table not emptied)"
 echo "ok: Refresh emptied the search, the list, the panel and the device table and discovered again"
+
+# Keyboard only: a search typed and run with Enter, Tab to the list, Space opens the row's panel,
+# Shift+Tab back to Export, and Enter saves in its dialog; Space closes the message.
+app_click "$main" 150 106 # the window has the keyboard, in the search field
+listed=$(new_lines 025E00000A03)
+app_x xdotool type --delay 20 "0a03"
+app_x xdotool key Return
+netns_wait_for_count "New device MAC is 025E00000A03" $((listed + 1)) 5 "$work/log.txt" || netns_fail "the typed search did not list 025E00000A03"
+sleep 1.2 # one more list tick
+panels=$(grep -c "ShowdateDevices: DHCP=0,IP=198.18.1.3," "$work/log.txt" || true)
+app_x xdotool key --delay 50 Tab Tab Tab Tab space
+netns_wait_for_count "ShowdateDevices: DHCP=0,IP=198.18.1.3," $((panels + 1)) 5 "$work/log.txt" \
+    || netns_fail "Space on the list did not open the row's panel"
+app_x xdotool key --delay 50 shift+Tab space
+sleep 1
+app_x xdotool key ctrl+a
+app_x xdotool type --delay 10 "$work/keys.csv"
+app_x xdotool key Return
+app_wait_window 663 283 5 >/dev/null || netns_fail "no message after Enter in the save dialog"
+app_x xdotool key space
+app_wait_window_gone 663 283 3 || netns_fail "Space did not close the export message"
+[ "$(grep -c '025E00000A03' "$work/keys.csv" 2>/dev/null || true)" -eq 1 ] || netns_fail "Enter in the save dialog wrote no export of the searched device"
+echo "ok: search, the panel and the export by keyboard alone"
+app_click "$main" 150 106
+app_x xdotool key ctrl+a BackSpace
+expect_listed_anew "not listed again once the search was emptied" app_x xdotool key Return
+sleep 1.2 # one more list tick
 
 # Waits up to $3 seconds for a dialog of $1 x $2, photographs the screen into $4, clicks its OK
 # button at ($5, $6) and checks that it closed; $7 names the dialog in failures.

@@ -182,6 +182,11 @@ TEST_F(DeviceListUpdateTest, SearchIgnoresLetterCaseAndLooksAtEveryShownField)
         {u"101", {u"0011223344AA"}},
         {u"113.", {u"0011223344AA"}},
         {u"nothing like it", {}},
+        // A MAC address written with separators, in either case.
+        {u"00:11:22:33:44:aa", {u"0011223344AA"}},
+        {u"33-cc-bb", {u"00112233CCBB"}},
+        {u"00:11", {u"0011223344AA", u"00112233CCBB"}},
+        {u":", {}},
     };
     for (const SearchCase& c : cases) {
         SCOPED_TRACE(Utf16ToUtf8(c.search));
@@ -190,6 +195,26 @@ TEST_F(DeviceListUpdateTest, SearchIgnoresLetterCaseAndLooksAtEveryShownField)
         for (std::size_t row = 0; row < c.macs.size(); ++row)
             EXPECT_EQ(Cell(static_cast<int>(row), kColumnMac), c.macs[row]);
     }
+}
+
+TEST_F(DeviceListUpdateTest, NewRowsAndTheSearchUpperCaseEveryScript)
+{
+    DEVICE_ITEM_T item{};
+    CopyTextIfFits(item.szIP, u"198.18.1.10");
+    CopyTextIfFits(item.szMAC, u"0011223344AA");
+    CopyTextIfFits(item.szModel, u"T\u00FCrsprechstelle Au\u00DFen 5");
+    CopyTextIfFits(item.szDeviceID, u"\u00e9tage 3");
+    CControl::GetInstance()->UpdateDevice(&item);
+    Report("198.18.1.11", "0011223344BB", "Aster Door");
+
+    ASSERT_EQ(Tick(), 2);
+    EXPECT_EQ(Cell(0, kColumnModel), u"T\u00DCRSPRECHSTELLE AUSSEN 5");
+    EXPECT_EQ(Cell(0, kColumnRoom), u"\u00C9TAGE 3");
+    updater.Clear();
+    ASSERT_EQ(Tick(u"t\u00fcr"), 1);
+    EXPECT_EQ(Cell(0, kColumnMac), u"0011223344AA");
+    updater.Clear();
+    EXPECT_EQ(Tick(u"\u00c9tage"), 1);
 }
 
 TEST_F(DeviceListUpdateTest, ClearStartsNumberingAgainInTableOrder)

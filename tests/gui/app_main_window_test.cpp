@@ -254,8 +254,10 @@ TEST_F(MainWindowTest, SettingsPanelCoversThePlaceholderAndFollowsTheWindow)
     const QWidget* area = GetDlgItem(window.get(), IDC_STATIC_PANEL_AREA);
     CDeviceSettingDlg* panel = window->SettingDlg();
     EXPECT_FALSE(panel->isVisible());
-    EXPECT_EQ(panel->parentWidget(), window.get());
-    EXPECT_EQ(panel->geometry().topLeft(), area->geometry().topLeft());
+    panel->show();
+    QCoreApplication::processEvents();
+    EXPECT_EQ(panel->window(), window.get());
+    EXPECT_EQ(panel->mapTo(window.get(), QPoint(0, 0)), area->geometry().topLeft());
 }
 
 TEST_F(MainWindowTest, DeviceReportingLowerCaseMacStillGetsItsConfiguration)

@@ -139,8 +139,36 @@ TEST_F(ListFixture, RowsAreFortyFivePixelsWhateverTheFont)
     EXPECT_EQ(m_list.m_nRowHeight, 45);
     for (int row = 0; row < 3; ++row)
         EXPECT_EQ(m_list.rowHeight(row), 45);
-    EXPECT_EQ(m_list.horizontalHeader()->sectionResizeMode(1), QHeaderView::Fixed);
     EXPECT_EQ(m_list.columnWidth(1), 80);
+}
+
+TEST_F(ListFixture, ColumnsStretchWithTheListKeepTheirDraggedShareAndCutCellsHaveTooltips)
+{
+    // The zero-width column cannot be dragged open; the others can.
+    EXPECT_EQ(m_list.horizontalHeader()->sectionResizeMode(0), QHeaderView::Fixed);
+    EXPECT_EQ(m_list.horizontalHeader()->sectionResizeMode(1), QHeaderView::Interactive);
+
+    m_list.show();
+    m_list.resize(400 + 230, 300);
+    EXPECT_EQ(m_list.columnWidth(0), 0);
+    EXPECT_EQ(m_list.columnWidth(1), 80 * 460 / 230);
+    EXPECT_EQ(m_list.columnWidth(2), 460 - 80 * 460 / 230);
+    m_list.resize(400, 300);
+    EXPECT_EQ(m_list.columnWidth(1), 80) << "back at the first width the columns are not as they were";
+    EXPECT_EQ(m_list.columnWidth(2), 150);
+
+    // A drag sets the shares from then on.
+    m_list.horizontalHeader()->resizeSection(1, 30);
+    m_list.resize(400 + 180, 300);
+    EXPECT_EQ(m_list.columnWidth(1), 30 * 360 / 180);
+    EXPECT_EQ(m_list.columnWidth(2), 360 - 30 * 360 / 180);
+
+    Fill(1);
+    const std::u16string whole = u"BERYL INDOOR PANEL 10 WITH A NAME FAR TOO LONG";
+    m_list.SetItemText(0, 1, whole);
+    m_list.SetItemText(0, 2, u"7");
+    EXPECT_EQ(m_list.CutCellToolTip(0, 1), QString::fromStdU16String(whole));
+    EXPECT_EQ(m_list.CutCellToolTip(0, 2), QString()) << "a cell shown whole needs no tooltip";
 }
 
 TEST_F(ListFixture, ClickSelectsTheWholeRowAndTheHighlightStaysWithoutFocus)

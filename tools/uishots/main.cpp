@@ -1,4 +1,4 @@
-// Renders the owner-drawn controls and the message dialogs offscreen to PNG files, in their
+// Renders the owner-drawn controls, the message dialogs and the main window offscreen to PNG files, in their
 // normal and pointer-over states, so their look can be reviewed without a display.
 // Usage: lanseeker-uishots <output folder>
 #include "controls/check_button.h"
@@ -9,6 +9,7 @@
 #include "controls/my_list_ctrl.h"
 #include "controls/transparent_static.h"
 #include "controls/ui_image.h"
+#include "main_window_shots.h"
 #include "settings/confirm_dlg.h"
 #include "settings/my_message_box.h"
 
@@ -288,5 +289,6 @@ int main(int argc, char** argv)
         ShootDialog(box, 0, QStringLiteral("my_message_box"));
     }
     ShootArtworkSheet();
+    ShootMainWindow(Save);
     return g_failures == 0 ? 0 : 1;
 }
