@@ -20,7 +20,7 @@ fail=0
 for path in lib/lanseeker/lanseeker lib/lanseeker/config/ModelName.ini etc/lanseeker/ModelName.ini \
     lib/lanseeker/Tools-Install/grant-capture.sh lib/lanseeker/Resources/UI/ButtonAboutActive.png \
     share/lanseeker/Resources/UI/ButtonAboutActive.png bin/lanseeker bin/lanseeker-logview bin/lanseeker-devsim \
-    lib/lanseeker/lanseeker-cli bin/lanseeker-cli \
+    lib/lanseeker/lanseeker-cli bin/lanseeker-cli share/lanseeker/prometheus/lanseeker.rules.yml \
     share/applications/lanseeker.desktop share/icons/hicolor/256x256/apps/lanseeker.png \
     share/metainfo/org.lanseeker.lanseeker.metainfo.xml share/man/man1/lanseeker.1.gz \
     share/man/man1/lanseeker-logview.1.gz share/man/man1/lanseeker-devsim.1.gz share/man/man1/lanseeker-cli.1.gz; do

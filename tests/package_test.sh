@@ -29,12 +29,15 @@ for path in /usr/lib/lanseeker/lanseeker /usr/bin/lanseeker /usr/bin/lanseeker-l
     /usr/share/applications/lanseeker.desktop \
     /usr/share/icons/hicolor/256x256/apps/lanseeker.png /usr/share/metainfo/org.lanseeker.lanseeker.metainfo.xml \
     /usr/share/man/man1/lanseeker.1.gz /usr/share/man/man1/lanseeker-logview.1.gz \
-    /usr/share/man/man1/lanseeker-devsim.1.gz /usr/share/doc/lanseeker/copyright /usr/share/doc/lanseeker/changelog.gz; do
+    /usr/share/man/man1/lanseeker-devsim.1.gz /usr/share/doc/lanseeker/copyright /usr/share/doc/lanseeker/changelog.gz \
+    /lib/systemd/system/lanseeker-watch.service /etc/default/lanseeker-watch \
+    /usr/share/lanseeker/prometheus/lanseeker.rules.yml; do
     grep -qx "$path" "$work/contents.txt" || problem "the package lacks $path"
 done
 ! grep -qE "e2e_driver|frame_injector|uishots|artgen|tests_|rights.probe" "$work/contents.txt" || problem "test programs in the package"
 ! grep -qE "^/usr/lib/.*\.(png|md|ini)$" "$work/contents.txt" || problem "data or documents under /usr/lib"
-[ "$(dpkg-deb -I "$deb" conffiles)" = /etc/lanseeker/ModelName.ini ] || problem "ModelName.ini is not the one conffile"
+[ "$(dpkg-deb -I "$deb" conffiles | sort | tr '\n' ' ')" = "/etc/default/lanseeker-watch /etc/lanseeker/ModelName.ini " ] ||
+    problem "the conffiles are not ModelName.ini and the watcher's options: $(dpkg-deb -I "$deb" conffiles)"
 
 depends=$(dpkg-deb -f "$deb" Depends)
 echo "Depends: $depends"
@@ -97,6 +100,8 @@ lanseeker cap_net_bind_service,cap_net_raw=ep
 lanseeker-cli cap_net_raw=ep
 TABLE
 fi
+# The watcher stays disabled until the operator enables it.
+[ -z "$(find "$root/etc" -name 'lanseeker-watch.service' 2>/dev/null)" ] || problem "the watch service was enabled"
 # A local edit of the model names survives a reinstall of the package.
 echo "; local edit" >>"$root/etc/lanseeker/ModelName.ini"
 dpkg_root -i "$deb" >>"$work/dpkg.log" 2>&1 || { cat "$work/dpkg.log"; problem "dpkg -i again"; }

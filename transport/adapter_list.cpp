@@ -5,10 +5,12 @@
 
 #include <ifaddrs.h>
 #include <net/if.h>
+#include <arpa/inet.h>
 #include <netinet/in.h>
 #include <netpacket/packet.h>
 
 #include <algorithm>
+#include <bit>
 #include <cstring>
 
 std::vector<InterfaceInfo> ListInterfaces()
@@ -35,6 +37,11 @@ std::vector<InterfaceInfo> ListInterfaces()
             sockaddr_in address{};
             std::memcpy(&address, entry->ifa_addr, sizeof address);
             found->ipv4 = Ipv4Text(Ipv4OctetsOf(address.sin_addr.s_addr));
+            if (entry->ifa_netmask && entry->ifa_netmask->sa_family == AF_INET) {
+                sockaddr_in mask{};
+                std::memcpy(&mask, entry->ifa_netmask, sizeof mask);
+                found->ipv4Prefix = std::popcount(ntohl(mask.sin_addr.s_addr));
+            }
         } else if (entry->ifa_addr->sa_family == AF_PACKET) {
             sockaddr_ll link{};
             std::memcpy(&link, entry->ifa_addr, sizeof link);

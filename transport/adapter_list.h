@@ -1,4 +1,5 @@
-// The computer's network interfaces with their first IPv4 address and hardware address.
+// The computer's network interfaces with their first IPv4 address (and its prefix length) and
+// hardware address.
 #pragma once
 
 #include <cstdint>
@@ -10,6 +11,7 @@ struct InterfaceInfo {
     bool up = false;
     bool loopback = false;
     std::string ipv4; // dotted text of the first IPv4 address; empty when there is none
+    int ipv4Prefix = -1; // the prefix length of its netmask; -1 when unknown
     std::uint8_t mac[6] = {};
 };
 

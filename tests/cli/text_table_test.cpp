@@ -30,8 +30,8 @@ TEST(TextTable, EscapedCellsKeepTheColumnsAligned)
 
 TEST(TextTable, WatchLinesAreEscaped)
 {
-    WATCH_EVENT_T event{
-        WatchEventKind::Appeared, {"198.18.0.1", "025E00000101", "\x1b[31mModel", "", "1.0", "", "", ""}, {}};
+    WATCH_EVENT_T event{WatchEventKind::Appeared,
+        {"198.18.0.1", "025E00000101", "\x1b[31mModel", "", "1.0", "", "", ""}, {}, {}, {}, {}};
     const std::string line = FormatWatchEvent(event, "2026-01-01T00:00:00Z", false);
     EXPECT_EQ(line.find('\x1b'), std::string::npos) << line;
     EXPECT_NE(line.find("\\x1b[31mModel"), std::string::npos) << line;

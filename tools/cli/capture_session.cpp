@@ -110,6 +110,7 @@ void CCaptureSession::Open(const std::vector<std::string>& names)
         transport->m_listAdapters.push_back(adapter);
         captures.push_back(capture);
         m_interfaceNames.push_back(info.name);
+        m_interfaceAddresses[info.name] = {info.ipv4, info.ipv4Prefix};
     }
     // Every handle this program needs is open from here on, so the capabilities it was installed
     // with go now, before any thread of ours starts.

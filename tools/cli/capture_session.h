@@ -8,6 +8,7 @@
 #include <atomic>
 #include <chrono>
 #include <cstdint>
+#include <map>
 #include <mutex>
 #include <optional>
 #include <string>
@@ -21,6 +22,13 @@ struct SEEN_DEVICE_T {
     std::string strInterface;   // the adapter its first reply arrived on
     bool bWithIvHeader = false; // its envelope mode as the senders will use it
 };
+
+// An opened adapter's IPv4 address and the prefix length of its netmask (-1 when unknown).
+struct ADAPTER_ADDRESS_T {
+    std::string strIp;
+    int nPrefix = -1;
+};
+using AdapterAddresses = std::map<std::string, ADAPTER_ADDRESS_T>; // by adapter name
 
 // One per process, never destroyed: the receive threads and the control core's worker call into
 // it until the process ends.
@@ -36,6 +44,7 @@ public:
     void Open(const std::vector<std::string>& names);
 
     const std::vector<std::string>& InterfaceNames() const { return m_interfaceNames; }
+    const AdapterAddresses& InterfaceAddresses() const { return m_interfaceAddresses; }
 
     // Waits up to `limit` until the control core has handled every DiscoverAck queued since the
     // last Forget: at the end of a wait, replies captured in time may still be in the queue.
@@ -55,6 +64,7 @@ private:
     static void OnCapturedPacket(std::uint8_t* packetBytes);
 
     std::vector<std::string> m_interfaceNames;
+    AdapterAddresses m_interfaceAddresses;
     mutable std::mutex m_lock;
     std::unordered_map<std::uint64_t, int> m_senderAdapter; // frame source MAC -> adapter index
     std::unordered_set<std::uint64_t> m_discoverAckSenders;

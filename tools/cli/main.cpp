@@ -10,6 +10,7 @@
 #include "tools/cli/device_output.h"
 #include "tools/cli/discovery.h"
 #include "tools/cli/exit_codes.h"
+#include "tools/cli/metrics_file.h"
 #include "tools/cli/progress.h"
 #include "tools/cli/standard_output.h"
 #include "tools/cli/stop_signal.h"
@@ -24,6 +25,7 @@
 #include <cstdlib>
 #include <ctime>
 #include <map>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -303,19 +305,37 @@ std::string UtcNow()
     return text;
 }
 
-int RunWatch(const DiscoveryOptions& options, double intervalSeconds, int missed, int rounds, OutputFormat format)
+// Rewrites the metrics file when one was asked for. A failure is told on standard error and the
+// watch goes on: the next file written counts it.
+void UpdateMetricsFile(std::optional<CMetricsFile>& file, const CDeviceHealth& health)
+{
+    std::string error;
+    if (file && !file->Write(health, error))
+        std::fprintf(stderr, "%s: %s\n", kProgram, error.c_str());
+}
+
+int RunWatch(const DiscoveryOptions& options, double intervalSeconds, int missed, int rounds, OutputFormat format,
+    const std::string& textfile)
 {
     CCaptureSession& session = CCaptureSession::GetInstance();
     OpenSession(session, options.interfaces);
     CWatchState state(missed);
+    std::optional<CMetricsFile> metrics;
+    if (!textfile.empty()) {
+        // A file that cannot be written at all is a wrong path: said at once, not after a round.
+        std::string error;
+        if (!metrics.emplace(textfile).Write(state.Health(), error))
+            throw CliError(kExitFailed, error);
+    }
     int round = 0;
     for (; !StopRequested() && (rounds == 0 || round < rounds); ++round) {
         const std::vector<DEVICE_RECORD_T> devices = Discover(session, Millis(intervalSeconds), &StoppableWait);
         if (StopRequested())
             break;
         const std::string time = UtcNow();
-        for (const WATCH_EVENT_T& event : state.Round(devices))
+        for (const WATCH_EVENT_T& event : state.Round(devices, session.InterfaceAddresses()))
             WriteOut(FormatWatchEvent(event, time, format == OutputFormat::Json));
+        UpdateMetricsFile(metrics, state.Health());
     }
     ThrowIfStopped("after " + std::to_string(round) + " rounds");
     return kExitOk;
@@ -401,8 +421,9 @@ int Run(int argc, char** argv)
     double interval = 5.0;
     int missed = 3;
     int rounds = 0;
-    CLI::App* watch
-        = app.add_subcommand("watch", "Discover repeatedly and report devices that appear, change or go silent");
+    CLI::App* watch = app.add_subcommand("watch",
+        "Discover repeatedly and report devices that appear, change or go silent, "
+        "address conflicts, subnet mismatches and firmware drift");
     watch->add_option("--interval", interval, "Seconds per discovery round")
         ->check(SecondsRange(0.2, kMaxWaitSeconds))
         ->type_name("SECONDS");
@@ -415,6 +436,11 @@ int Run(int argc, char** argv)
     watch->add_option("-i,--interface", discovery.interfaces, "Use only this adapter (repeat for more)")
         ->type_name("IF");
     AddFormatOption(watch, formatName, false);
+    std::string textfile;
+    watch
+        ->add_option("--textfile", textfile,
+            "After every round, rewrite this file with the devices' health for node_exporter's textfile collector")
+        ->type_name("FILE");
 
     try {
         app.parse(argc, argv);
@@ -456,7 +482,7 @@ int Run(int argc, char** argv)
         batchOptions.json = format == OutputFormat::Json;
         return RunBatchCommand(discovery, batchOptions, login);
     }
-    return RunWatch(discovery, interval, missed, rounds, format);
+    return RunWatch(discovery, interval, missed, rounds, format, textfile);
 }
 
 } // namespace

@@ -1,0 +1,99 @@
+// The health of the discovered devices across Discover rounds: which went silent, which addresses
+// two devices claim, which sit outside the subnet of the adapter that heard them and which run
+// other firmware than their siblings. The window, `lanseeker-cli watch` and the Prometheus
+// textfile all read it; none of them judges health itself.
+#pragma once
+
+#include "core/control.h"
+
+#include <chrono>
+#include <cstddef>
+#include <cstdint>
+#include <map>
+#include <optional>
+#include <string>
+#include <vector>
+
+inline constexpr int kDefaultSilentRounds = 3;
+
+// One device's answer in a round, as UTF-8 texts (the device's own are untrusted).
+struct HEALTH_SIGHTING_T {
+    std::string strMac;
+    std::string strIp;
+    std::string strModel;
+    std::string strRoom;
+    std::string strFirmware;
+    std::string strInterface; // the adapter it was heard on
+    std::string strAdapterIp; // that adapter's IPv4 address; empty when unknown
+    int nAdapterPrefix = -1;  // and its prefix length; -1 when unknown
+};
+
+using HealthClock = std::chrono::system_clock;
+
+struct DEVICE_HEALTH_T {
+    HEALTH_SIGHTING_T last; // the latest answer
+    HealthClock::time_point lastSeen;
+    int nMissedRounds = 0; // rounds since the latest answer
+    bool bSilent = false;
+    bool bIpConflict = false;
+    bool bSubnetMismatch = false;
+    bool bFirmwareDrift = false;
+    std::string strCommonFirmware; // of its model, when its own differs
+};
+
+enum class HealthEventKind { Silent, Back, Conflict, ConflictResolved, SubnetMismatch, FirmwareDrift };
+
+struct HEALTH_EVENT_T {
+    HealthEventKind kind;
+    std::string strMac;            // the device; empty for the two conflict events
+    std::string strIp;             // the device's address, or the address in conflict
+    std::vector<std::string> macs; // Conflict: every device answering from strIp
+    // SubnetMismatch: the adapter's address/prefix; FirmwareDrift: the model's common firmware.
+    std::string strDetail;
+};
+
+const char* HealthEventName(HealthEventKind kind);
+
+// Not thread-safe: one owner feeds and reads it.
+class CDeviceHealth final {
+public:
+    explicit CDeviceHealth(int silentAfterRounds = kDefaultSilentRounds, std::size_t maxDevices = kMaxDevices);
+
+    // The answers of one round (a device listed twice counts once, its last listing wins) and the
+    // events it brings: returns from silence and subnet mismatches in the order of the answers,
+    // then the devices that fell silent, the conflicts and the firmware drifts.
+    std::vector<HEALTH_EVENT_T> Round(const std::vector<HEALTH_SIGHTING_T>& answers, HealthClock::time_point when);
+    // Forgets every device, as a Refresh empties the list; the round count stays.
+    void Clear();
+
+    // By MAC text.
+    const std::map<std::string, DEVICE_HEALTH_T>& Devices() const { return m_devices; }
+    const DEVICE_HEALTH_T* Find(const std::string& mac) const;
+    // Address -> the MACs of the online devices answering from it, for addresses with two or more.
+    const std::map<std::string, std::vector<std::string>>& Conflicts() const { return m_conflicts; }
+    std::size_t OnlineCount() const { return m_devices.size() - m_nSilent; }
+    std::size_t SilentCount() const { return m_nSilent; }
+    std::uint64_t Rounds() const { return m_nRounds; }
+    std::optional<HealthClock::time_point> LastRound() const { return m_lastRound; }
+    // Answers of new devices not tracked because the bound was reached with none silent.
+    std::uint64_t UntrackedAnswers() const { return m_nUntracked; }
+
+private:
+    DEVICE_HEALTH_T* Track(const std::string& mac);
+    void UpdateConflicts(std::vector<HEALTH_EVENT_T>& events);
+    void UpdateFirmwareDrift(std::vector<HEALTH_EVENT_T>& events);
+
+    int m_nSilentAfterRounds;
+    std::size_t m_nMaxDevices;
+    std::map<std::string, DEVICE_HEALTH_T> m_devices;
+    std::map<std::string, std::vector<std::string>> m_conflicts;
+    std::size_t m_nSilent = 0;
+    std::uint64_t m_nRounds = 0;
+    std::uint64_t m_nUntracked = 0;
+    std::optional<HealthClock::time_point> m_lastRound;
+};
+
+// Whether the device's address lies outside the subnet of the adapter that heard it. A
+// DiscoverAck carries no mask, so the adapter's prefix stands for the segment's. Nothing (no
+// judgement) when either address is not a dotted quad or the prefix is unknown.
+std::optional<bool> OutsideAdapterSubnet(const HEALTH_SIGHTING_T& sighting);
