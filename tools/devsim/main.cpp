@@ -61,7 +61,7 @@ std::optional<int> ParseOptions(int argc, char** argv, Options& options)
         ->type_name("N");
     app.add_option("--record", options.record, "write one JSON line per received request to FILE")->type_name("FILE");
     app.add_option("--rate", options.rate, "send the answers to a Discover at N per second (default: back to back)")
-        ->check(CLI::Range(0, std::numeric_limits<int>::max()))
+        ->check(CLI::Range(0, std::numeric_limits<int>::max()).description(""))
         ->type_name("N");
     app.add_flag("--quiet", options.quiet, "one line per request and a summary instead of one line per reply");
     rights::AddVersionFlag(app);
