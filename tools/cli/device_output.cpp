@@ -92,8 +92,11 @@ std::optional<std::string> CheckOutputFile(OutputFormat format, const std::strin
 void WriteDevicesWorkbook(const std::vector<DEVICE_RECORD_T>& devices, const std::string& path)
 {
     std::string error;
-    if (!WriteExportWorkbook(path, ExportRows(devices), error))
+    if (!WriteExportWorkbook(path, ExportRows(devices), error)) {
+        if (!error.empty() && error.back() == '.')
+            error.pop_back();
         throw CliError(kExitFailed, "cannot write " + path + ": " + error + ".");
+    }
 }
 
 DEVICE_SETTINGS_T SettingsFromReport(const REPORT_CONFIG_MSG_T& report)
