@@ -5,8 +5,12 @@
 
 #include <xlsxwriter.h>
 
-#include <cstdio>
+#include <fcntl.h>
 #include <unistd.h>
+
+#include <cerrno>
+#include <cstdio>
+#include <cstring>
 
 namespace {
 
@@ -41,6 +45,14 @@ bool WriteXlsxExport(const std::string& path, const std::vector<CsvRowTexts>& ro
 {
     // Written beside the target and renamed over it, so an old file is never left half replaced.
     const std::string partial = path + ".partial-" + std::to_string(getpid());
+    // The library reports a file it cannot create on standard error, with a vague reason of its
+    // own; creating it first gives the system's reason and keeps the caller's error output whole.
+    const int probe = open(partial.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0666);
+    if (probe < 0) {
+        error = std::strerror(errno);
+        return false;
+    }
+    close(probe);
     lxw_workbook* book = workbook_new(partial.c_str());
     if (book == nullptr) {
         error = "cannot create the workbook";

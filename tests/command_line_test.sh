@@ -31,7 +31,7 @@ cases=(
     "lanseeker-cli|--help|0|out|batch"
     "lanseeker-cli|-h|0|out|watch"
     "lanseeker-cli|--version|0|out|lanseeker-cli $version"
-    "lanseeker-cli|discover --format 1|2|err|--format: 1 not in {table,json,csv}"
+    "lanseeker-cli|discover --format 1|2|err|--format: 1 not in {table,json,csv,xlsx}"
     "lanseeker-cli|discover --wait nan|2|err|--wait"
     "lanseeker-cli|watch --interval inf|2|err|--interval"
 )

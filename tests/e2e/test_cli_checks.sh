@@ -84,7 +84,7 @@ reboot_unconfirmed|static|add --yes|reboot 025E00005001 "${login[@]}"
 wait_nan|static|--wait: "nan" is not a number of seconds|discover --wait nan
 wait_inf|static|--wait: "inf" is not a number of seconds|info 025E00005001 --wait inf
 interval_nan|static|--interval: "nan" is not a number of seconds|watch --interval nan --rounds 1
-format_number|static|--format: 1 not in {table,json,csv}|discover --format 1
+format_number|static|--format: 1 not in {table,json,csv,xlsx}|discover --format 1
 mac_double_colon|static|"02::5E:00:00:50:01" is not a MAC address|info 02::5E:00:00:50:01
 CASES
 

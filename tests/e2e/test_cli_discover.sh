@@ -1,6 +1,7 @@
 #!/usr/bin/env bash
 # End-to-end: lanseeker-cli discover against 1,000 simulated devices (JSON checked against its
-# schema, the export's CSV bytes), its exit codes and messages, and a user without capture rights.
+# schema, the export's CSV bytes), its exit codes and messages, a user without capture rights, and
+# the workbook read back cell for cell against the CSV of devices with texts spreadsheets mangle.
 set -euo pipefail
 build=${1:?usage: test_cli_discover.sh BUILD-DIR}
 here=$(cd "$(dirname "$0")" && pwd)
@@ -48,15 +49,23 @@ expect_text table out "Mac Address"
 [ "$(wc -l <"$work/table.out")" -eq 1001 ] || fail "table: $(wc -l <"$work/table.out") lines"
 
 # Exit codes: name, expected code, text on standard error, arguments.
+# A refusal with 2 comes before the Discover.
 while IFS='|' read -r name code text args; do
+    discovers=$(record_count '"request":"Discover"')
     # shellcheck disable=SC2086
     cli "$name" $args
     expect_rc "$name" "$code"
     expect_text "$name" err "$text"
+    if [ "$code" -eq 2 ] && [ "$(record_count '"request":"Discover"')" -ne "$discovers" ]; then
+        fail "$name: a Discover went out before the refusal"
+    fi
 done <<'CASES'
 no_adapter|3|no adapter named nosuch0|discover --interface nosuch0
 bad_wait|2|--wait|discover --wait 0
 bad_format|2|--format|discover --format xml
+xlsx_without_output|2|give --output FILE|discover --format xlsx
+output_for_text|2|--output is for --format xlsx|discover --format csv --output devices.csv
+unwritable_output|1|cannot write /nonexistent/devices.xlsx|discover --wait 0.5 --format xlsx --output /nonexistent/devices.xlsx
 no_command|2|subcommand is required|
 bad_mac|2|is not a MAC address|info 02:5E:00:00:00
 unknown_device|1|did not answer the Discover|info 02:5E:00:00:FF:FF --wait 0.5
@@ -79,4 +88,81 @@ rm -rf "$nobody_bin"
 expect_rc rights 3
 expect_text rights err "As root, run: setcap cap_net_raw+ep $nobody_bin/lanseeker-cli"
 
+# The workbook: every cell the text the CSV of the same devices holds, stored as text; rooms and
+# firmware a spreadsheet would read as numbers, dates or formulas, long and non-ASCII models.
+cli_stop_devsim
+cat >"$work/mangled.ini" <<'INI'
+[device.1]
+mac = 02:5E:00:00:60:01
+ip = 198.18.60.1
+model = BERYL INDOOR PANEL 10, "Pro"
+device_id = 0101
+firmware = 2024-01-05
+[device.2]
+mac = 02:5E:00:00:60:02
+ip = 198.18.60.2
+model = Türsprechstelle Außen 5 mit Kamera
+device_id = 0007
+firmware = 00012
+[device.3]
+mac = 02:5E:00:00:60:03
+ip = 198.18.60.3
+model = ASTER
+device_id = 1E5
+firmware = 1.10
+[device.4]
+mac = 02:5E:00:00:60:04
+ip = 198.18.60.4
+model = -CORAL
+device_id = =1+1
+firmware = @SUM(A1)
+[device.5]
+mac = 02:5E:00:00:60:05
+ip = 198.18.60.5
+model = EMPTY ROOM
+device_id =
+[generate]
+count = 20
+mac = 02:5E:00:00:61:01
+ip = 198.18.61.1
+INI
+cli_start_devsim "$work/mangled.ini" --quiet
+cli mangled_csv discover --wait 1 --format csv
+expect_rc mangled_csv 0
+cli mangled_xlsx discover --wait 1 --format XLSX --output "$work/devices.xlsx"
+expect_rc mangled_xlsx 0
+[ -s "$work/mangled_xlsx.out" ] && fail "xlsx: something went to standard output"
+python=python3
+[ -x /usr/bin/python3 ] && python=/usr/bin/python3 # the distribution's, with its python3-openpyxl
+if ! "$python" -c 'import openpyxl' 2>/dev/null; then
+    echo "SKIPPED: the workbook was not read back: python3-openpyxl is missing"
+else
+    "$python" - "$work/mangled_csv.out" "$work/devices.xlsx" <<'PY' || fail "xlsx cells differ from the CSV's"
+import csv, sys, openpyxl
+with open(sys.argv[1], encoding="utf-8", newline="") as f:
+    texts = list(csv.reader(f))
+# The CSV puts ' before a text a spreadsheet would take for a formula; a text cell needs none.
+unguard = lambda t: t[1:] if t[:1] == "'" and t[1:2] in ("=", "+", "-", "@", "\t", "\r") else t
+texts = [[unguard(t) for t in row] for row in texts]
+sheet = openpyxl.load_workbook(sys.argv[2]).active
+cells = [list(row) for row in sheet.iter_rows()]
+# An empty text leaves its cell empty, which no reader can take for a number.
+kinds = {(c.coordinate, c.data_type) for row in cells for c in row if c.value is not None and c.data_type != "s"}
+assert not kinds, f"cells not stored as text: {sorted(kinds)}"
+book = [["" if c.value is None else c.value for c in row] for row in cells]
+assert len(texts) == 26 and len(book) == len(texts), f"{len(book)} rows in the workbook, {len(texts)} in the CSV"
+assert book[0] == texts[0], (book[0], texts[0])
+numbers = [str(n) for n in range(1, len(texts))]
+assert [r[0] for r in book[1:]] == numbers == [r[0] for r in texts[1:]], "ID column"
+# Discovery order may differ between the two runs; the rows are compared by MAC.
+by_mac = lambda rows: sorted((r[1:] for r in rows[1:]), key=lambda r: r[1])
+for want, got in zip(by_mac(texts), by_mac(book)):
+    assert want == got, f"CSV {want} != workbook {got}"
+rooms = {r[2]: r[4] for r in book[1:]}
+assert rooms["025E00006001"] == "0101" and rooms["025E00006003"] == "1E5" and rooms["025E00006004"] == "=1+1", rooms
+print(f"xlsx: {len(book)} rows, every cell the CSV's text")
+PY
+fi
+
 cli_finish
+

@@ -3,7 +3,10 @@
 
 #include "base/wide_text.h"
 #include "tools/cli/csv_export.h"
+#include "tools/cli/exit_codes.h"
 #include "tools/cli/text_table.h"
+
+#include <stdexcept>
 
 namespace {
 
@@ -23,6 +26,14 @@ std::string LanTypeText(const std::string& type)
     if (type == "2")
         return "off";
     return "unknown (" + type + ")";
+}
+
+std::vector<EXPORT_ROW_T> ExportRows(const std::vector<DEVICE_RECORD_T>& devices)
+{
+    std::vector<EXPORT_ROW_T> rows;
+    for (const DEVICE_RECORD_T& device : devices)
+        rows.push_back({device.strIp, device.strMac, device.strModel, device.strRoom, device.strFirmware});
+    return rows;
 }
 
 } // namespace
@@ -51,12 +62,10 @@ std::string FormatDevices(const std::vector<DEVICE_RECORD_T>& devices, OutputFor
         // Texts from devices are not always valid UTF-8; a bad byte becomes U+FFFD.
         return list.dump(2, ' ', false, nlohmann::ordered_json::error_handler_t::replace) + "\n";
     }
-    case OutputFormat::Csv: {
-        std::vector<EXPORT_ROW_T> rows;
-        for (const DEVICE_RECORD_T& device : devices)
-            rows.push_back({device.strIp, device.strMac, device.strModel, device.strRoom, device.strFirmware});
-        return FormatExportCsv(rows);
-    }
+    case OutputFormat::Csv:
+        return FormatExportCsv(ExportRows(devices));
+    case OutputFormat::Xlsx:
+        throw std::logic_error("a workbook is written with WriteDevicesWorkbook, not formatted as text");
     case OutputFormat::Table:
         break;
     }
@@ -69,6 +78,25 @@ std::string FormatDevices(const std::vector<DEVICE_RECORD_T>& devices, OutputFor
     return FormatTextTable({"Index", "IP Address", "Mac Address", "Model", "Room Number", "Firmware Version", "Name",
                                "Envelope", "Interface"},
         rows);
+}
+
+std::optional<std::string> CheckOutputFile(OutputFormat format, const std::string& outputPath)
+{
+    if (format == OutputFormat::Xlsx && outputPath.empty())
+        return "--format xlsx writes a workbook file: give --output FILE.";
+    if (format != OutputFormat::Xlsx && !outputPath.empty())
+        return "--output is for --format xlsx; the other formats go to standard output.";
+    return std::nullopt;
+}
+
+void WriteDevicesWorkbook(const std::vector<DEVICE_RECORD_T>& devices, const std::string& path)
+{
+    std::string error;
+    if (!WriteExportWorkbook(path, ExportRows(devices), error)) {
+        if (!error.empty() && error.back() == '.')
+            error.pop_back();
+        throw CliError(kExitFailed, "cannot write " + path + ": " + error + ".");
+    }
 }
 
 DEVICE_SETTINGS_T SettingsFromReport(const REPORT_CONFIG_MSG_T& report)

@@ -1,17 +1,27 @@
-// How discovered devices and a device's settings are printed: table, JSON or the export's CSV.
+// How discovered devices and a device's settings are printed: table, JSON or the export's CSV;
+// or the discovered devices written to a file as the export's workbook.
 #pragma once
 
 #include "tools/cli/discovery.h"
 
 #include <nlohmann/json.hpp>
 
+#include <optional>
 #include <string>
 #include <vector>
 
-enum class OutputFormat { Table, Json, Csv };
+// Xlsx is binary and goes only to a file (--output); the others are text on standard output.
+enum class OutputFormat { Table, Json, Csv, Xlsx };
 
 nlohmann::ordered_json DeviceToJson(const DEVICE_RECORD_T& device);
 std::string FormatDevices(const std::vector<DEVICE_RECORD_T>& devices, OutputFormat format);
+
+// Why this format and output file (empty: none given) do not go together, if they do not: a
+// workbook needs a file, and only a workbook is written to one.
+std::optional<std::string> CheckOutputFile(OutputFormat format, const std::string& outputPath);
+// Writes the devices as the window's workbook export; throws CliError (kExitFailed) naming the
+// file and the reason when it cannot.
+void WriteDevicesWorkbook(const std::vector<DEVICE_RECORD_T>& devices, const std::string& path);
 
 // The eight items of a device-information report as the panel reads them.
 struct DEVICE_SETTINGS_T {

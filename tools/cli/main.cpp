@@ -92,12 +92,15 @@ void AddLoginOptions(CLI::App* command, LoginOptions& options, bool userRequired
 }
 
 // The value is kept as a name and mapped after parsing, so only the names are accepted.
-void AddFormatOption(CLI::App* command, std::string& format, bool withCsv)
+void AddFormatOption(CLI::App* command, std::string& format, bool withExports)
 {
     std::vector<std::string> names = {"table", "json"};
-    if (withCsv)
-        names.push_back("csv");
-    command->add_option("-f,--format", format, withCsv ? "table, json or csv (the window's export)" : "table or json")
+    if (withExports)
+        names.insert(names.end(), {"csv", "xlsx"});
+    command
+        ->add_option("-f,--format", format,
+            withExports ? "table, json, csv (the window's export) or xlsx (its workbook, written to --output)"
+                        : "table or json")
         ->check(CLI::IsMember(names, CLI::ignore_case).description(""))
         ->type_name("NAME");
 }
@@ -109,6 +112,8 @@ OutputFormat FormatNamed(const std::string& name)
         return OutputFormat::Json;
     if (strcasecmp(name.c_str(), "csv") == 0)
         return OutputFormat::Csv;
+    if (strcasecmp(name.c_str(), "xlsx") == 0)
+        return OutputFormat::Xlsx;
     return OutputFormat::Table;
 }
 
@@ -190,11 +195,16 @@ DEVICE_SETTINGS_T RequireSettings(const DEVICE_TARGET_T& target)
     return *settings;
 }
 
-int RunDiscover(const DiscoveryOptions& options, OutputFormat format, int expected)
+int RunDiscover(const DiscoveryOptions& options, OutputFormat format, const std::string& outputPath, int expected)
 {
+    if (const auto problem = CheckOutputFile(format, outputPath))
+        throw CliError(kExitUsage, *problem);
     CCaptureSession& session = CCaptureSession::GetInstance();
     const std::vector<DEVICE_RECORD_T> devices = OpenAndDiscover(session, options);
-    WriteOut(FormatDevices(devices, format));
+    if (format == OutputFormat::Xlsx)
+        WriteDevicesWorkbook(devices, outputPath);
+    else
+        WriteOut(FormatDevices(devices, format));
     if (devices.size() < static_cast<std::size_t>(expected))
         throw CliError(kExitFailed,
             std::to_string(devices.size()) + " devices answered; " + std::to_string(expected) + " were expected.");
@@ -360,6 +370,9 @@ int Run(int argc, char** argv)
     CLI::App* discover = app.add_subcommand("discover", "List the devices that answer a Discover");
     AddDiscoveryOptions(discover, discovery);
     AddFormatOption(discover, formatName, true);
+    std::string outputPath;
+    discover->add_option("-o,--output", outputPath, "Write the list to this file (replaced whole); --format xlsx only")
+        ->type_name("FILE");
     discover->add_option("--expect", expected, "Exit with 1 when fewer than this many devices answer")
         ->check(CLI::Range(0, 1000000).description(""))
         ->type_name("N");
@@ -458,7 +471,7 @@ int Run(int argc, char** argv)
     InstallStopHandlers();
     const OutputFormat format = FormatNamed(formatName);
     if (*discover)
-        return RunDiscover(discovery, format, expected);
+        return RunDiscover(discovery, format, outputPath, expected);
     if (*info)
         return RunInfo(discovery, mac, format, showPassword);
     if (*set) {
