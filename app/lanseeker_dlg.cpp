@@ -8,6 +8,7 @@
 #include "app/lanseeker_template.h"
 #include "app/list_ctrl_rows.h"
 #include "app/main_window_layout.h"
+#include "app/window_health.h"
 #include "base/log.h"
 #include "base/wide_text.h"
 #include "controls/center_edit.h"
@@ -53,6 +54,8 @@ constexpr int kDiscoverPeriodMs = 5000;
 constexpr int kCaptionIconRoom = 20;
 constexpr int kResizeBorder = 5;
 constexpr ColorRef kOnlineCountColor = MakeColorRef(28, 167, 253);
+constexpr int kHealthStatusPixels = 12;
+const QColor kHealthStatusColor(80, 80, 80);
 
 // Selects the envelope of the next Discover: false mode 2, true mode 3.
 bool g_bDiscoverWithIv = false;
@@ -196,6 +199,8 @@ CLanSeekerDlg::CLanSeekerDlg(QWidget* parent)
     m_pListDevices = GetDlgItemAs<CMyListCtrl>(this, IDC_LIST_DEVICES);
     m_pSearchEdit = GetDlgItemAs<QLineEdit>(this, IDC_EDIT_SEARCH);
     m_pOnlineCount = GetDlgItemAs<QLabel>(this, IDC_STATIC_ONLINE_COUNT);
+    m_pHealthStatus = GetDlgItemAs<QLabel>(this, IDC_STATIC_HEALTH_STATUS);
+    m_health = std::make_unique<CWindowHealth>();
     m_rows = std::make_unique<CListCtrlRows>(*m_pListDevices);
     m_listUpdater = std::make_unique<CDeviceListUpdater>(*m_rows);
     setWindowIcon(LanSeekerIcon());
@@ -227,8 +232,9 @@ bool CLanSeekerDlg::OnInitDialog()
     InstallMessageDlgHook();
     StartEngine();
     InitWindow();
+    m_health->Listen();
     StartTimers();
-    SendMessageToDevice();
+    Discover();
     UpdateDeviceList();
     // The mark a second start looks for before it asks this copy to come forward.
     setProperty("LanSeeker", 1);
@@ -284,6 +290,14 @@ void CLanSeekerDlg::SetUpAppearance()
     StyleStaticText(GetDlgItemAs<QLabel>(this, IDC_STATIC_ONLINE_LABEL), g_fontArial20);
     StyleStaticText(m_pOnlineCount, g_fontArial24, kOnlineCountColor);
     StyleEditText(m_pSearchEdit, g_fontArial20);
+    QFont statusFont = g_fontArial18;
+    statusFont.setPixelSize(kHealthStatusPixels);
+    m_pHealthStatus->setFont(statusFont);
+    m_pHealthStatus->setWordWrap(false);
+    m_pHealthStatus->setAlignment(Qt::AlignLeft | Qt::AlignVCenter);
+    QPalette statusPalette = m_pHealthStatus->palette();
+    statusPalette.setColor(QPalette::WindowText, kHealthStatusColor);
+    m_pHealthStatus->setPalette(statusPalette);
     CenterEditTextVertically(m_pSearchEdit);
 }
 
@@ -306,6 +320,9 @@ void CLanSeekerDlg::SetUpList()
         m_pListDevices->InsertColumn(static_cast<int>(i), kListColumns[i].heading, kListColumns[i].width);
     m_pListDevices->setFont(g_fontArial18);
     m_pListDevices->SetRowHeight();
+    m_pListDevices->SetRowLook(
+        [this](int row) { return m_health->RowLook(m_pListDevices->GetItemText(row, kColumnMac)); });
+    ShowHealth();
 }
 
 void CLanSeekerDlg::StartTimers()
@@ -324,7 +341,7 @@ void CLanSeekerDlg::timerEvent(QTimerEvent* event)
         // The side tab and the panel take turns at the right edge.
         GetDlgItem(this, IDC_BUTTON_DEVICEINFO)->setVisible(!m_pSettingDlg->isVisible());
     } else if (id == m_nDiscoverTimer) {
-        SendMessageToDevice();
+        Discover();
     }
     QDialog::timerEvent(event);
 }
@@ -337,9 +354,29 @@ void CLanSeekerDlg::SendMessageToDevice()
         g_bDiscoverWithIv = !g_bDiscoverWithIv;
 }
 
+void CLanSeekerDlg::Discover()
+{
+    m_health->EndRound(HealthClock::now());
+    SendMessageToDevice();
+    ShowHealth();
+}
+
+void CLanSeekerDlg::ShowHealth()
+{
+    m_pHealthStatus->setText(HealthStatusText());
+    m_pListDevices->viewport()->update();
+}
+
+QString CLanSeekerDlg::HealthStatusText() const
+{
+    return m_health->StatusText(m_pListDevices->GetItemCount(), HealthClock::now());
+}
+
 void CLanSeekerDlg::UpdateDeviceList()
 {
     ShowOnlineCount(m_listUpdater->UpdateFrom(*CControl::GetInstance(), m_strSearch));
+    // The seconds since the last Discover move on with the list's timer.
+    m_pHealthStatus->setText(HealthStatusText());
     // What one pass left is taken up as soon as input and painting have had their turn, so a
     // long list fills in a moment without the window ever waiting on it.
     if (m_listUpdater->HasPendingEntries() && !m_bListPassQueued) {
@@ -390,7 +427,8 @@ void CLanSeekerDlg::OnBnClickedButtonRefresh()
     m_pSearchEdit->clear();
     m_strSearch.clear();
     CControl::GetInstance()->ClearDeviceList();
-    SendMessageToDevice();
+    m_health->Clear();
+    Discover();
     UpdateDeviceList();
 }
 

@@ -13,6 +13,7 @@ class CDeviceSettingDlg;
 class CListCtrlRows;
 class CMainWindowLayout;
 class CMyListCtrl;
+class CWindowHealth;
 class QLabel;
 class QLineEdit;
 
@@ -52,6 +53,11 @@ public:
     CDeviceSettingDlg* SettingDlg() const { return m_pSettingDlg; }
     CMyListCtrl* DeviceList() const { return m_pListDevices; }
     QString OnlineCountText() const;
+    // The health the list's marks and the status line show; tests feed its tracker.
+    CWindowHealth& Health() const { return *m_health; }
+    // Redraws the rows' marks and the status line from the tracker.
+    void ShowHealth();
+    QString HealthStatusText() const;
 
 protected:
     void timerEvent(QTimerEvent* event) override;
@@ -67,6 +73,8 @@ private:
     void ClearList();
     void ShowOnlineCount(int count);
     void ContinueDeviceList();
+    // A Discover, which also ends the health round the answers to the previous one made.
+    void Discover();
     // The Export of a workbook, once its file name is settled. device_list_export.cpp
     void WriteWorkbook(const QString& fileName);
 
@@ -74,6 +82,8 @@ private:
     CMyListCtrl* m_pListDevices = nullptr;
     QLineEdit* m_pSearchEdit = nullptr;
     QLabel* m_pOnlineCount = nullptr;
+    QLabel* m_pHealthStatus = nullptr;
+    std::unique_ptr<CWindowHealth> m_health;
     std::unique_ptr<CListCtrlRows> m_rows;
     std::unique_ptr<CDeviceListUpdater> m_listUpdater;
     std::unique_ptr<CMainWindowLayout> m_layout;

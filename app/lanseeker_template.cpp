@@ -17,6 +17,8 @@ constexpr DLG_ITEM_T kItems[] = {
     {IDC_BUTTON_REFRESH, DlgItemKind::ImgButton, u"Refresh", 448, 53, 100, 23, kDlgStyleNone},
     {IDC_BUTTON_EXPORT, DlgItemKind::ImgButton, u"Export", 634, 52, 100, 23, kDlgStyleNone},
     {IDC_LIST_DEVICES, DlgItemKind::ListCtrl, u"", 10, 90, 720, 360, kDlgStyleNone},
+    // In the strip under the list that was bare before it came.
+    {IDC_STATIC_HEALTH_STATUS, DlgItemKind::Static, u"", 10, 450, 720, 9, kDlgStyleNone},
     {IDC_BUTTON_DEVICEINFO, DlgItemKind::ImgButton, u"", 736, 215, 12, 75, kDlgStyleNone},
     {IDC_STATIC_PANEL_AREA, DlgItemKind::GroupBox, u"", 458, 26, 289, 432, kDlgStyleHidden},
 };

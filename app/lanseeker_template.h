@@ -19,6 +19,7 @@ enum LanSeekerControlId : int {
     IDC_STATIC_PANEL_AREA = 1033,
     IDC_STATIC_ONLINE_LABEL = 1050,
     IDC_STATIC_ONLINE_COUNT = 1051,
+    IDC_STATIC_HEALTH_STATUS = 1052,
 };
 
 extern const DLG_TEMPLATE_T g_dlgLanSeeker;

@@ -56,6 +56,7 @@ CMainWindowLayout::CMainWindowLayout(QWidget* window, QWidget* panel)
         {IDC_BUTTON_CLOSE, kRight},
         {IDC_BUTTON_EXPORT, kRight},
         {IDC_LIST_DEVICES, kStretchBoth},
+        {IDC_STATIC_HEALTH_STATUS, kBottomStretchWidth},
         {IDC_BUTTON_DEVICEINFO, kRightMiddle},
         {IDC_STATIC_PANEL_AREA, kRight},
     };
@@ -105,6 +106,10 @@ void CMainWindowLayout::Apply()
             break;
         case kRightMiddle:
             geometry.translate(dx, dy / 2);
+            break;
+        case kBottomStretchWidth:
+            geometry.translate(0, dy);
+            geometry.setWidth(geometry.width() + dx);
             break;
         }
         placed.widget->setGeometry(geometry);

@@ -29,7 +29,7 @@ public:
     QScrollArea* PanelArea() const { return m_pPanelArea; }
 
 private:
-    enum Anchor { kRight, kStretchWidth, kStretchBoth, kRightMiddle };
+    enum Anchor { kRight, kStretchWidth, kStretchBoth, kRightMiddle, kBottomStretchWidth };
     struct PLACED_T {
         QWidget* widget;
         QRect geometry; // at the template's size

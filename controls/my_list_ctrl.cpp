@@ -14,11 +14,32 @@
 #include <QStyledItemDelegate>
 #include <QToolTip>
 
+#include <utility>
+
 namespace {
 constexpr int kFixedRowHeight = 45;
 constexpr int kCellIndent = 4;
 constexpr int kFitMargin = 4;
 constexpr int kFocusMarkInset = 2;
+constexpr int kMarkSize = 10;
+constexpr int kMarkInset = 6;
+const QColor kGreyedTextColor(150, 150, 150);
+const QColor kMarkColor(232, 120, 0);
+
+// A small filled triangle at the cell's left, clear of its centred text.
+void DrawWarningMark(QPainter& painter, const QRect& cell)
+{
+    const int left = cell.left() + kMarkInset;
+    const int top = cell.center().y() - kMarkSize / 2;
+    const QPointF corners[3] = {QPointF(left + kMarkSize / 2.0, top), QPointF(left + kMarkSize, top + kMarkSize),
+        QPointF(left, top + kMarkSize)};
+    painter.save();
+    painter.setRenderHint(QPainter::Antialiasing);
+    painter.setPen(Qt::NoPen);
+    painter.setBrush(kMarkColor);
+    painter.drawPolygon(corners, 3);
+    painter.restore();
+}
 
 // The text as a cell of `cellWidth` pixels shows it.
 QString ShownCellText(const QFontMetrics& metrics, const QString& text, int cellWidth)
@@ -48,11 +69,17 @@ public:
             return;
         const QString shown
             = ShownCellText(option.fontMetrics, index.data(Qt::DisplayRole).toString(), option.rect.width());
+        const LIST_ROW_LOOK_T look = m_pList->RowLook(index.row());
+        QColor textColor = palette.color(QPalette::Active, highlighted ? QPalette::HighlightedText : QPalette::Text);
+        if (look.bGreyed && !highlighted)
+            textColor = kGreyedTextColor;
         painter->save();
         painter->setFont(option.font);
-        painter->setPen(palette.color(QPalette::Active, highlighted ? QPalette::HighlightedText : QPalette::Text));
+        painter->setPen(textColor);
         painter->drawText(textRect, Qt::AlignCenter | Qt::TextSingleLine, shown);
         painter->restore();
+        if (look.nMarkColumn == index.column())
+            DrawWarningMark(*painter, option.rect);
     }
 
 private:
@@ -256,15 +283,37 @@ bool CMyListCtrl::viewportEvent(QEvent* event)
 {
     if (event->type() != QEvent::ToolTip)
         return QTableView::viewportEvent(event);
-    // A cell cut short with "..." shows its whole text in a tooltip.
+    // The row's own tooltip, and the whole text of a cell cut short with "...".
     auto* help = static_cast<QHelpEvent*>(event);
     const QModelIndex index = indexAt(help->pos());
-    const QString tip = index.isValid() ? CutCellToolTip(index.row(), index.column()) : QString();
+    const QString tip = index.isValid() ? CellToolTip(index.row(), index.column()) : QString();
     if (!tip.isEmpty())
         QToolTip::showText(help->globalPos(), tip, viewport(), visualRect(index));
     else
         QToolTip::hideText();
     return true;
+}
+
+void CMyListCtrl::SetRowLook(RowLookFn look)
+{
+    m_rowLook = std::move(look);
+    viewport()->update();
+}
+
+LIST_ROW_LOOK_T CMyListCtrl::RowLook(int row) const
+{
+    if (!m_rowLook || row < 0 || row >= GetItemCount())
+        return {};
+    return m_rowLook(row);
+}
+
+QString CMyListCtrl::CellToolTip(int row, int column) const
+{
+    const QString rowTip = RowLook(row).strToolTip;
+    const QString cutTip = CutCellToolTip(row, column);
+    if (rowTip.isEmpty() || cutTip.isEmpty())
+        return rowTip + cutTip;
+    return rowTip + QLatin1Char('\n') + cutTip;
 }
 
 QString CMyListCtrl::CutCellToolTip(int row, int column) const

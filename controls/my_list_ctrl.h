@@ -5,10 +5,18 @@
 
 #include <QTableView>
 
+#include <functional>
 #include <string>
 #include <vector>
 
 class CStringTableModel;
+
+// How one row departs from the plain look; the default departs in nothing.
+struct LIST_ROW_LOOK_T {
+    bool bGreyed = false;
+    int nMarkColumn = -1; // the cell that carries a small warning mark; -1 for none
+    QString strToolTip;   // shown over the whole row
+};
 
 class CMyListCtrl : public QTableView {
     Q_OBJECT
@@ -42,6 +50,15 @@ public:
 
     CStringTableModel* Model() const { return m_pModel; }
 
+    // The owner's say on each row's look, asked at every paint of the row; an empty function
+    // leaves every row plain.
+    using RowLookFn = std::function<LIST_ROW_LOOK_T(int row)>;
+    void SetRowLook(RowLookFn look);
+    LIST_ROW_LOOK_T RowLook(int row) const;
+    // What a tooltip over the cell says: the row's own tooltip, then the whole text of a cell
+    // shown cut short.
+    QString CellToolTip(int row, int column) const;
+
     // The whole text of a cell that is shown cut short, as its tooltip shows it; empty when the
     // cell shows all of it.
     QString CutCellToolTip(int row, int column) const;
@@ -68,6 +85,7 @@ private:
     void StretchColumns();
 
     CStringTableModel* m_pModel;
+    RowLookFn m_rowLook;
     std::vector<int> m_baseWidths;
     int m_nBaseListWidth = 0;
     bool m_bStretching = false;

@@ -4,6 +4,7 @@
 #include "app/lanseeker_dlg.h"
 #include "app/lanseeker_template.h"
 #include "app/main_window_layout.h"
+#include "app/window_health.h"
 #include "base/wide_text.h"
 #include "controls/my_list_ctrl.h"
 #include "core/control.h"
@@ -14,6 +15,9 @@
 #include <QKeyEvent>
 #include <QScrollArea>
 #include <QTimer>
+
+#include <chrono>
+#include <vector>
 
 namespace {
 
@@ -77,6 +81,40 @@ void ShootRowMenu(CLanSeekerDlg& window, const std::function<void(QWidget*, cons
     window.ShowRowMenu(1, window.mapToGlobal(QPoint(400, 240)));
 }
 
+// The marks of device health: 0A02 silent for three rounds, 0A03 and 0A04 answering from one
+// address, 0A05 outside the subnet of the adapter that heard it.
+void ShootHealthMarks(CLanSeekerDlg& window, const std::function<void(QWidget*, const QString&)>& save)
+{
+    const auto sighting = [](const char* mac, const char* ip, const char* model, const char* room) {
+        return HEALTH_SIGHTING_T{mac, ip, model, room, "114.2.0.7", "veth0", "198.18.0.1", 24};
+    };
+    std::vector<HEALTH_SIGHTING_T> everyone = {sighting("025E00000A01", "198.18.0.11", "ASTER DOOR", "0101"),
+        sighting("025E00000A02", "198.18.0.12", "BERYL PANEL 7", "0102"),
+        sighting("025E00000A03", "198.18.0.13", "ASTER GATE", "0007"),
+        sighting("025E00000A04", "198.18.0.13", "BERYL INDOOR PANEL", "1E5"),
+        sighting("025E00000A05", "10.1.0.15", "CORAL LIFT", "2024-01-05")};
+    // The table says what the rounds say.
+    for (const HEALTH_SIGHTING_T& device : everyone) {
+        DEVICE_ITEM_T item{};
+        CopyTextIfFits(item.szIP, AsciiToUtf16(device.strIp));
+        CopyTextIfFits(item.szMAC, AsciiToUtf16(device.strMac));
+        CopyTextIfFits(item.szModel, AsciiToUtf16(device.strModel));
+        CopyTextIfFits(item.szDeviceID, AsciiToUtf16(device.strRoom));
+        CopyTextIfFits(item.szFirmware, AsciiToUtf16(device.strFirmware));
+        CControl::GetInstance()->UpdateDevice(&item);
+    }
+    window.UpdateDeviceList();
+    CDeviceHealth& tracker = window.Health().Tracker();
+    auto when = HealthClock::now() - std::chrono::seconds(20);
+    tracker.Round(everyone, when);
+    everyone.erase(everyone.begin() + 1);
+    for (int round = 0; round < kDefaultSilentRounds; ++round)
+        tracker.Round(everyone, when += std::chrono::seconds(5));
+    window.ShowHealth();
+    QCoreApplication::processEvents();
+    save(&window, QStringLiteral("main_window_health"));
+}
+
 } // namespace
 
 void ShootMainWindow(const std::function<void(QWidget*, const QString&)>& save)
@@ -105,5 +143,13 @@ void ShootMainWindow(const std::function<void(QWidget*, const QString&)>& save)
     if (auto* area = window.findChild<QScrollArea*>())
         area->ensureWidgetVisible(GetDlgItem(window.SettingDlg(), IDC_BUTTON_RESET));
     save(&window, QStringLiteral("main_window_minimum"));
+    // Last, in a window of its own, so the shots above keep their focus.
+    {
+        CLanSeekerDlg marked;
+        marked.InitWindow();
+        marked.show();
+        marked.UpdateDeviceList();
+        ShootHealthMarks(marked, save);
+    }
     CControl::GetInstance()->ClearDeviceList();
 }
