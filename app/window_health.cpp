@@ -5,6 +5,7 @@
 #include "base/wide_text.h"
 #include "core/control.h"
 #include "protocol/records.h"
+#include "transport/mac_proto_control.h"
 
 #include <QDateTime>
 #include <QStringList>
@@ -13,6 +14,7 @@
 #include <chrono>
 #include <mutex>
 #include <unordered_map>
+#include <utility>
 #include <vector>
 
 namespace {
@@ -70,19 +72,24 @@ void CWindowHealth::Listen()
 {
     m_bListening = true;
     // The observer holds the round, not the window: a reply in flight at the close finds it still.
-    CControl::GetInstance()->SetDiscoverObserver(
-        [round = m_round](const MAC_PACKET_T&, const DISCOVER_ACK_T&, const DEVICE_ITEM_T& item) {
-            HEALTH_SIGHTING_T sighting;
-            sighting.strMac = Utf16ToUtf8(FieldView(item.szMAC));
-            sighting.strIp = Utf16ToUtf8(FieldView(item.szIP));
-            sighting.strModel = Utf16ToUtf8(FieldView(item.szModel));
-            sighting.strRoom = Utf16ToUtf8(FieldView(item.szDeviceID));
-            sighting.strFirmware = Utf16ToUtf8(FieldView(item.szFirmware));
-            std::lock_guard guard(round->lock);
-            // The tracker's bound is the table's; a flood of new senders stops here as well.
-            if (round->answers.size() < kMaxDevices || round->answers.contains(sighting.strMac))
-                round->answers.insert_or_assign(sighting.strMac, std::move(sighting));
-        });
+    CControl::GetInstance()->SetDiscoverObserver([round = m_round](const MAC_PACKET_T&, const DISCOVER_ACK_T&,
+                                                     const DEVICE_ITEM_T& item, const MAC_ADAPTER_T* adapter) {
+        HEALTH_SIGHTING_T sighting;
+        sighting.strMac = Utf16ToUtf8(FieldView(item.szMAC));
+        sighting.strIp = Utf16ToUtf8(FieldView(item.szIP));
+        sighting.strModel = Utf16ToUtf8(FieldView(item.szModel));
+        sighting.strRoom = Utf16ToUtf8(FieldView(item.szDeviceID));
+        sighting.strFirmware = Utf16ToUtf8(FieldView(item.szFirmware));
+        if (adapter != nullptr) {
+            sighting.strInterface = Utf16ToUtf8(FieldView(adapter->szName));
+            sighting.strAdapterIp = Utf16ToUtf8(FieldView(adapter->szIP));
+            sighting.nAdapterPrefix = adapter->nIpv4Prefix;
+        }
+        std::lock_guard guard(round->lock);
+        // The tracker's bound is the table's; a flood of new senders stops here as well.
+        if (round->answers.size() < kMaxDevices || round->answers.contains(sighting.strMac))
+            round->answers.insert_or_assign(sighting.strMac, std::move(sighting));
+    });
 }
 
 void CWindowHealth::EndRound(HealthClock::time_point when)
@@ -92,6 +99,9 @@ void CWindowHealth::EndRound(HealthClock::time_point when)
         std::lock_guard guard(m_round->lock);
         answers.swap(m_round->answers);
     }
+    // Closing a round no Discover opened would count every listed device as not answering.
+    if (!std::exchange(m_bRoundRunning, true))
+        return;
     std::vector<HEALTH_SIGHTING_T> sightings;
     sightings.reserve(answers.size());
     for (auto& [mac, sighting] : answers)
@@ -105,6 +115,7 @@ void CWindowHealth::Clear()
         std::lock_guard guard(m_round->lock);
         m_round->answers.clear();
     }
+    m_bRoundRunning = false;
     m_tracker.Clear();
 }
 
@@ -139,6 +150,10 @@ LIST_ROW_LOOK_T CWindowHealth::RowLook(const std::u16string& mac) const
 
 QString CWindowHealth::StatusText(int shownRows, HealthClock::time_point now) const
 {
+    const auto last = m_tracker.LastRound();
+    // Until the first round closes the answers are still coming in: "0 online" would be wrong.
+    if (!last)
+        return QStringLiteral("%1 shown \u00B7 first Discover round under way").arg(shownRows);
     std::size_t mismatches = 0;
     for (const auto& [mac, health] : m_tracker.Devices())
         mismatches += health.bSubnetMismatch ? 1 : 0;
@@ -150,9 +165,7 @@ QString CWindowHealth::StatusText(int shownRows, HealthClock::time_point now) co
     if (mismatches > 0)
         parts << (mismatches == 1 ? QStringLiteral("1 subnet mismatch")
                                   : QStringLiteral("%1 subnet mismatches").arg(mismatches));
-    if (const auto last = m_tracker.LastRound()) {
-        const auto ago = std::chrono::duration_cast<std::chrono::seconds>(now - *last).count();
-        parts << QStringLiteral("last Discover %1 s ago").arg(std::max<long long>(ago, 0));
-    }
+    const auto ago = std::chrono::duration_cast<std::chrono::seconds>(now - *last).count();
+    parts << QStringLiteral("last Discover %1 s ago").arg(std::max<long long>(ago, 0));
     return parts.join(QStringLiteral(" \u00B7 "));
 }

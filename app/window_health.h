@@ -20,7 +20,8 @@ public:
 
     // Collects the engine's DiscoverAcks from now on (until destroyed).
     void Listen();
-    // Ends the running round: its answers go to the tracker. Called at every Discover.
+    // Ends the running round, its answers to the tracker, and starts the next. Called at every
+    // Discover; the first after Listen or Clear only starts one, as no Discover came before it.
     void EndRound(HealthClock::time_point when);
     // As a Refresh empties the list: every device and the running round's answers forgotten.
     void Clear();
@@ -31,7 +32,8 @@ public:
 
     // The look of the row showing the device with this MAC text.
     LIST_ROW_LOOK_T RowLook(const std::u16string& mac) const;
-    // "12 online · 3 shown · 1 silent · 1 IP conflict · last Discover 2 s ago"
+    // "12 online · 3 shown · 1 silent · 1 IP conflict · last Discover 2 s ago"; until the tracker
+    // has closed a round, no counts: "3 shown · first Discover round under way".
     QString StatusText(int shownRows, HealthClock::time_point now) const;
 
 private:
@@ -41,4 +43,5 @@ private:
     // Shared with the engine's observer, which may still be running when the window goes.
     std::shared_ptr<ROUND_T> m_round;
     bool m_bListening = false;
+    bool m_bRoundRunning = false;
 };

@@ -33,6 +33,8 @@ inline constexpr std::uint32_t CTRL_MSG_PACKET = 0x20000;
 inline constexpr std::size_t kMaxQueuedCtrlMsgs = 131072;
 inline constexpr std::size_t kMaxDevices = 131072;
 
+struct MAC_ADAPTER_T;
+
 // One queued message; the queue owns the node and its payload.
 struct CTRL_MSG_T {
     std::uint32_t nCode;
@@ -40,6 +42,7 @@ struct CTRL_MSG_T {
     std::uint32_t lParam;
     std::uint8_t* pData; // allocated with new[]
     CTRL_MSG_T* pNext;
+    const MAC_ADAPTER_T* pAdapter; // a captured reply's adapter; null when unknown
 };
 
 // MAC text -> 1 when the device's latest DiscoverAck carried the IV prefix, else 0. Hashed: with
@@ -71,8 +74,10 @@ public:
     CControl& operator=(const CControl&) = delete;
 
     // Queue. pData must come from new[] (or be null); the queue owns it from here on.
-    void PostCtrlMsg(std::uint32_t nCode, std::uint8_t* pData);
-    int OnCtrlMsg(std::uint32_t nCode, std::uint32_t wParam, std::uint32_t lParam, std::uint8_t* pData);
+    // `adapter`: the one a captured reply came in on, handed to the DiscoverObserver.
+    void PostCtrlMsg(std::uint32_t nCode, std::uint8_t* pData, const MAC_ADAPTER_T* adapter = nullptr);
+    int OnCtrlMsg(std::uint32_t nCode, std::uint32_t wParam, std::uint32_t lParam, std::uint8_t* pData,
+        const MAC_ADAPTER_T* adapter = nullptr);
     static void CtrlMsgThread(CControl* control);
     static void CtrlTimerThread(CControl* control);
     // Starts the tick thread, then the worker thread, and keeps both (they are never stopped).
@@ -81,8 +86,8 @@ public:
     std::size_t QueuedCtrlMsgs();
     std::uint64_t DroppedCtrlMsgs();
 
-    // Dispatch of one captured payload.
-    int OnSocketMsg(MAC_PACKET_T* packet);
+    // Dispatch of one captured payload, which came in on `adapter` (null when unknown).
+    int OnSocketMsg(MAC_PACKET_T* packet, const MAC_ADAPTER_T* adapter = nullptr);
 
     // Reply wait.
     void SetWaitMacAndCrc(const std::u16string& mac, std::uint16_t crc);
@@ -106,9 +111,11 @@ public:
     static void FreeDeviceList(DEVICE_ITEM_T* list);
     // For front ends that show more of a device than the table keeps: called on the worker thread,
     // without the lock, after each DiscoverAck has updated the table, with the captured packet,
-    // the parsed reply and the entry as stored (the packet holds only nLen + 1 bytes of data, so
-    // it is read in place, never copied). An empty function removes it.
-    using DiscoverObserver = std::function<void(const MAC_PACKET_T&, const DISCOVER_ACK_T&, const DEVICE_ITEM_T&)>;
+    // the parsed reply, the entry as stored (the packet holds only nLen + 1 bytes of data, so it
+    // is read in place, never copied) and the adapter the reply came in on, null when unknown.
+    // An empty function removes it.
+    using DiscoverObserver = std::function<void(
+        const MAC_PACKET_T&, const DISCOVER_ACK_T&, const DEVICE_ITEM_T&, const MAC_ADAPTER_T* adapter)>;
     void SetDiscoverObserver(DiscoverObserver observer);
     // The entries inserted, or refreshed with other texts, since `sequence` of `generation` (as
     // a previous result gave them); the whole table when the generation is another or the

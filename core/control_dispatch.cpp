@@ -48,7 +48,7 @@ DEVICE_ITEM_T DeviceItemFrom(const DISCOVER_ACK_T& ack)
 
 } // namespace
 
-int CControl::OnSocketMsg(MAC_PACKET_T* packet)
+int CControl::OnSocketMsg(MAC_PACKET_T* packet, const MAC_ADAPTER_T* adapter)
 {
     if (packet == nullptr)
         return -1;
@@ -134,7 +134,7 @@ int CControl::OnSocketMsg(MAC_PACKET_T* packet)
             observer = m_pDiscoverObserver;
         }
         if (observer)
-            (*observer)(*packet, ack, item);
+            (*observer)(*packet, ack, item, adapter);
         return 0;
     }
     case MSG_AUTHENTICATE_ACK: {

@@ -26,13 +26,14 @@ CControl::CControl()
     , m_pReport(new REPORT_CONFIG_MSG_T{})
 {
     // The capture threads know nothing of the control core; it hands them its queue instead.
-    SetCapturedPacketReceiver(
-        [](std::uint8_t* packetBytes) { GetInstance()->PostCtrlMsg(CTRL_MSG_PACKET, packetBytes); });
+    SetCapturedPacketReceiver([](std::uint8_t* packetBytes, const MAC_ADAPTER_T* adapter) {
+        GetInstance()->PostCtrlMsg(CTRL_MSG_PACKET, packetBytes, adapter);
+    });
 }
 
-void CControl::PostCtrlMsg(std::uint32_t nCode, std::uint8_t* pData)
+void CControl::PostCtrlMsg(std::uint32_t nCode, std::uint8_t* pData, const MAC_ADAPTER_T* adapter)
 {
-    auto* node = new (std::nothrow) CTRL_MSG_T{nCode, 0, 0, pData, nullptr};
+    auto* node = new (std::nothrow) CTRL_MSG_T{nCode, 0, 0, pData, nullptr, adapter};
     if (node == nullptr) {
         // The queue owns pData from the call on, so a message that cannot be queued still frees it.
         delete[] pData;
@@ -88,16 +89,17 @@ void CControl::HandleQueuedMsg(const CTRL_MSG_T& msg)
     // A flood must not end the process: a message whose handling runs out of memory is
     // dropped, and the worker goes on with the next one.
     try {
-        OnCtrlMsg(msg.nCode, msg.wParam, msg.lParam, msg.pData);
+        OnCtrlMsg(msg.nCode, msg.wParam, msg.lParam, msg.pData, msg.pAdapter);
     } catch (const std::bad_alloc&) {
         LogError(u"%s: out of memory, message 0x%X dropped.", kWorkerName, static_cast<unsigned>(msg.nCode));
     }
 }
 
-int CControl::OnCtrlMsg(std::uint32_t nCode, std::uint32_t /*wParam*/, std::uint32_t /*lParam*/, std::uint8_t* pData)
+int CControl::OnCtrlMsg(std::uint32_t nCode, std::uint32_t /*wParam*/, std::uint32_t /*lParam*/, std::uint8_t* pData,
+    const MAC_ADAPTER_T* adapter)
 {
     if ((nCode & kCodeKindMask) == CTRL_MSG_PACKET)
-        OnSocketMsg(reinterpret_cast<MAC_PACKET_T*>(pData));
+        OnSocketMsg(reinterpret_cast<MAC_PACKET_T*>(pData), adapter);
     return 0;
 }
 

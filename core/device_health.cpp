@@ -69,6 +69,7 @@ void CDeviceHealth::Clear()
     m_devices.clear();
     m_conflicts.clear();
     m_nSilent = 0;
+    m_lastRound.reset();
 }
 
 DEVICE_HEALTH_T* CDeviceHealth::Track(const std::string& mac)

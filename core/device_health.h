@@ -63,7 +63,8 @@ public:
     // events it brings: returns from silence and subnet mismatches in the order of the answers,
     // then the devices that fell silent, the conflicts and the firmware drifts.
     std::vector<HEALTH_EVENT_T> Round(const std::vector<HEALTH_SIGHTING_T>& answers, HealthClock::time_point when);
-    // Forgets every device, as a Refresh empties the list; the round count stays.
+    // Forgets every device and when the last round closed, as a Refresh empties the list; the
+    // round count stays.
     void Clear();
 
     // By MAC text.
@@ -74,6 +75,8 @@ public:
     std::size_t OnlineCount() const { return m_devices.size() - m_nSilent; }
     std::size_t SilentCount() const { return m_nSilent; }
     std::uint64_t Rounds() const { return m_nRounds; }
+    // When the latest round since the last Clear closed; none before the first, when nothing is
+    // known yet of which devices are online.
     std::optional<HealthClock::time_point> LastRound() const { return m_lastRound; }
     // Answers of new devices not tracked because the bound was reached with none silent.
     std::uint64_t UntrackedAnswers() const { return m_nUntracked; }

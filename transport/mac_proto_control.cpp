@@ -13,6 +13,7 @@
 
 #include <pcap/pcap.h>
 
+#include <algorithm>
 #include <chrono>
 #include <cstdlib>
 #include <cstring>
@@ -30,6 +31,9 @@ constexpr char16_t kCaptureFilter[] = u"port 8500";
 // After a read error the handle is retried at this pace: an interface that went down may come
 // back, and nobody could restart the thread, so it keeps going without spinning.
 constexpr auto kErrorRetryDelay = std::chrono::milliseconds(100);
+
+// The adapter whose capture this receive thread reads; null on every other thread.
+thread_local const MAC_ADAPTER_T* t_receivingAdapter = nullptr;
 
 // Serialises the send handles; senders are rare and may come from more than one thread.
 std::mutex g_sendLock;
@@ -72,8 +76,11 @@ int CMacProtoControl::Init()
 
 void CMacProtoControl::StartReceiving()
 {
-    for (pcap_t* capture : m_filteredCaptures)
-        std::thread(MacProtoRecvThread, capture).detach();
+    for (pcap_t* capture : m_filteredCaptures) {
+        const auto adapter = std::find_if(m_listAdapters.begin(), m_listAdapters.end(),
+            [capture](const MAC_ADAPTER_T* candidate) { return candidate->hCapture == capture; });
+        std::thread(MacProtoRecvThread, capture, adapter != m_listAdapters.end() ? *adapter : nullptr).detach();
+    }
     m_filteredCaptures.clear();
 }
 
@@ -91,6 +98,7 @@ CaptureOpenResult CMacProtoControl::OpenAdapters()
         auto* adapter = new MAC_ADAPTER_T{};
         CopyTextIfFits(adapter->szName, name);
         CopyTextIfFits(adapter->szIP, ip);
+        adapter->nIpv4Prefix = info.ipv4Prefix;
         std::memcpy(adapter->mac, info.mac, 6);
         m_listAdapters.push_back(adapter);
     }
@@ -249,7 +257,7 @@ void HandleCapturedFrame(const std::uint8_t* frame, std::size_t length)
     packet->nLen = static_cast<std::uint32_t>(decoded.payloadLength);
     std::memcpy(packet->data, decoded.payload, decoded.payloadLength);
     counters.posted.fetch_add(1, std::memory_order_relaxed);
-    receive(bytes);
+    receive(bytes, t_receivingAdapter);
 }
 
 int ReceiveOneFrame(pcap_t* capture)
@@ -264,8 +272,9 @@ int ReceiveOneFrame(pcap_t* capture)
     return result == 0 ? 0 : -1;
 }
 
-void MacProtoRecvThread(pcap_t* capture)
+void MacProtoRecvThread(pcap_t* capture, const MAC_ADAPTER_T* adapter)
 {
+    t_receivingAdapter = adapter;
     bool failing = false;
     for (;;) {
         const int result = ReceiveOneFrame(capture);

@@ -29,8 +29,9 @@ struct MAC_ADAPTER_T {
     char16_t szName[256];
     char16_t szIP[16];
     std::uint8_t mac[6];
-    pcap_t* hCapture; // the capture of this adapter, read only by its receive thread
-    pcap_t* hSend;    // a second handle on the same device for sending, so no handle is shared by two threads
+    pcap_t* hCapture;     // the capture of this adapter, read only by its receive thread
+    pcap_t* hSend;        // a second handle on the same device for sending, so no handle is shared by two threads
+    int nIpv4Prefix = -1; // the prefix length of szIP's netmask; -1 when unknown
 };
 
 class CMacProtoControl {
@@ -64,16 +65,17 @@ private:
 // eth1's capture to eth10.
 MAC_ADAPTER_T* FindAdapterByName(const std::list<MAC_ADAPTER_T*>& adapters, std::u16string_view deviceName);
 
-// Receives until the process ends; one per opened adapter.
-void MacProtoRecvThread(pcap_t* capture);
+// Receives until the process ends; one per opened adapter, which its replies are handed on with.
+void MacProtoRecvThread(pcap_t* capture, const MAC_ADAPTER_T* adapter = nullptr);
 // One read of the capture: 1 when a frame was handled, 0 on the read time-out, -1 on an error
 // (pcap_geterr tells which).
 int ReceiveOneFrame(pcap_t* capture);
 // Where a captured payload goes: a MAC_PACKET_T built in a new[] block that the receiver owns
 // from then on. The block ends one zero byte after the nLen payload bytes (a queue full of
 // 4 KiB records would cost 4 KiB per waiting reply), so nothing past data[nLen] may be read.
-// The control core installs its queue here; until then payloads are dropped.
-using CapturedPacketReceiver = void (*)(std::uint8_t* packetBytes);
+// The control core installs its queue here; until then payloads are dropped. `adapter` is the one
+// the frame came in on (never freed); null when it was not read by a receive thread.
+using CapturedPacketReceiver = void (*)(std::uint8_t* packetBytes, const MAC_ADAPTER_T* adapter);
 // The size of the block that carries a payload of `payloadLength` bytes.
 constexpr std::size_t CapturedRecordSize(std::size_t payloadLength)
 {

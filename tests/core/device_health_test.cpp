@@ -135,6 +135,7 @@ TEST(DeviceHealthTest, StateAfterRounds)
     health.Clear();
     EXPECT_TRUE(health.Devices().empty());
     EXPECT_EQ(health.SilentCount(), 0u);
+    EXPECT_FALSE(health.LastRound());
     EXPECT_EQ(health.Rounds(), 4u);
 }
 

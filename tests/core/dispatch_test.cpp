@@ -2,6 +2,7 @@
 #include "core_test_support.h"
 
 #include "core/control.h"
+#include "transport/mac_proto_control.h"
 
 #include <gtest/gtest.h>
 
@@ -287,14 +288,23 @@ TEST_F(DispatchTest, AuthenticateAckWithoutCallbackIsDropped)
 TEST_F(DispatchTest, DiscoverObserverSeesEachParsedReplyWithItsStoredEntryUntilRemoved)
 {
     std::vector<std::u16string> seen;
-    m_control->SetDiscoverObserver(
-        [&seen](const MAC_PACKET_T& packet, const DISCOVER_ACK_T& ack, const DEVICE_ITEM_T& item) {
-            seen.push_back(MacBytesToText(packet.mac) + u" " + std::u16string(FieldView(ack.szFW)) + u" "
-                + std::u16string(FieldView(item.szModel)));
-        });
+    std::vector<const MAC_ADAPTER_T*> adapters;
+    m_control->SetDiscoverObserver([&](const MAC_PACKET_T& packet, const DISCOVER_ACK_T& ack, const DEVICE_ITEM_T& item,
+                                       const MAC_ADAPTER_T* adapter) {
+        seen.push_back(MacBytesToText(packet.mac) + u" " + std::u16string(FieldView(ack.szFW)) + u" "
+            + std::u16string(FieldView(item.szModel)));
+        adapters.push_back(adapter);
+    });
     auto reply = MakeDiscoverAck({.mac = "0A1B2C3D4E5F", .model = ""}, kAwaitedMac);
     auto broken = MakePacket(0x1121, std::vector<std::uint8_t>(64, 0x33), kOtherMac);
+    // The adapter a reply came in on goes with it through the queue to the observer.
+    const MAC_ADAPTER_T eth1{};
+    m_control->OnCtrlMsg(CTRL_MSG_PACKET, 0, 0, reinterpret_cast<std::uint8_t*>(reply.get()), &eth1);
+    EXPECT_EQ(adapters, std::vector<const MAC_ADAPTER_T*>{&eth1});
+    seen.clear();
+    adapters.clear();
     EXPECT_EQ(Dispatch(*reply), 0);
+    EXPECT_EQ(adapters, std::vector<const MAC_ADAPTER_T*>{nullptr});
     EXPECT_EQ(Dispatch(*broken), -1);
     m_control->SetDiscoverObserver({});
     reply = MakeDiscoverAck({.mac = "0A1B2C3D4E5F"}, kAwaitedMac);

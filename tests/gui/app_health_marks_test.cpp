@@ -11,7 +11,9 @@
 #include "controls/string_table_model.h"
 #include "core/control.h"
 #include "gui_test_main.h"
+#include "tests/support/device_replies.h"
 #include "tests/support/reported_device.h"
+#include "transport/mac_proto_control.h"
 
 #include <QDateTime>
 #include <QLabel>
@@ -19,6 +21,7 @@
 #include <gtest/gtest.h>
 
 #include <chrono>
+#include <cstdint>
 #include <cstdlib>
 #include <memory>
 #include <string>
@@ -158,7 +161,7 @@ TEST_F(HealthMarksTest, StatusLineCountsWhatTheTrackerFound)
 {
     auto* status = GetDlgItemAs<QLabel>(window.get(), IDC_STATIC_HEALTH_STATUS);
     ASSERT_NE(status, nullptr);
-    EXPECT_EQ(status->text(), QStringLiteral("0 online \u00B7 5 shown \u00B7 0 silent \u00B7 0 IP conflicts"));
+    EXPECT_EQ(status->text(), QStringLiteral("5 shown \u00B7 first Discover round under way"));
     FeedRounds();
     EXPECT_TRUE(status->text().startsWith(QStringLiteral(
         "4 online \u00B7 5 shown \u00B7 1 silent \u00B7 1 IP conflict \u00B7 1 subnet mismatch \u00B7 last Discover ")))
@@ -182,9 +185,26 @@ TEST_F(HealthMarksTest, StatusLineCountsWhatTheTrackerFound)
                        "last Discover 0 s ago"));
     window->OnBnClickedButtonRefresh();
     EXPECT_TRUE(health.Tracker().Devices().empty());
-    EXPECT_TRUE(
-        status->text().startsWith(QStringLiteral("0 online \u00B7 0 shown \u00B7 0 silent \u00B7 0 IP conflicts")))
-        << status->text().toStdString();
+    EXPECT_EQ(status->text(), QStringLiteral("0 shown \u00B7 first Discover round under way"));
+}
+
+// The answers to a Discover reach the tracker only at the next one: until then the status line
+// counts nothing, where "0 online" beside a full list would be wrong, and the round the first
+// Discover opens is the one the second closes.
+TEST_F(HealthMarksTest, NoCountsUntilTheFirstRoundCloses)
+{
+    CWindowHealth health;
+    const HealthClock::time_point t0 = start;
+    for (int pass = 0; pass < 2; ++pass) {
+        health.EndRound(t0); // the first Discover, at start or after a Refresh
+        EXPECT_EQ(health.StatusText(5, t0 + 4s), QStringLiteral("5 shown \u00B7 first Discover round under way"));
+        EXPECT_EQ(health.Tracker().Rounds(), static_cast<std::uint64_t>(pass));
+        health.EndRound(t0 + 5s);
+        EXPECT_EQ(health.StatusText(5, t0 + 6s),
+            QStringLiteral(
+                "0 online \u00B7 5 shown \u00B7 0 silent \u00B7 0 IP conflicts \u00B7 last Discover 1 s ago"));
+        health.Clear();
+    }
 }
 
 TEST_F(HealthMarksTest, WithNothingToMarkTheListLooksAsWithoutMarks)
@@ -213,6 +233,47 @@ TEST_F(HealthMarksTest, StatusLineStaysUnderTheListAtEverySize)
         EXPECT_LE(status->geometry().bottom(), window->height() - 1) << size.width();
         EXPECT_EQ(status->geometry().left(), List()->geometry().left()) << size.width();
     }
+}
+
+// The window's own path: a DiscoverAck captured on an adapter goes through the engine to the
+// window's round with that adapter, and the tracker finds the device outside its subnet.
+TEST_F(HealthMarksTest, AReplyFromOutsideTheAdaptersSubnetIsMarked)
+{
+    MAC_ADAPTER_T veth{};
+    CopyTextIfFits(veth.szName, u"veth0");
+    CopyTextIfFits(veth.szIP, u"198.18.0.1");
+    veth.nIpv4Prefix = 24;
+    CWindowHealth health;
+    health.Listen();
+    health.EndRound(start);
+    const struct {
+        const char* mac;
+        const char* ip;
+        std::uint8_t sender;
+        const MAC_ADAPTER_T* adapter;
+        QString toolTip;
+    } cases[] = {
+        {"025E00000A05", "10.1.0.15", 0x05, &veth,
+            QStringLiteral("Subnet mismatch: 10.1.0.15 is outside 198.18.0.1/24, the subnet of the adapter it "
+                           "answered on")},
+        {"025E00000A01", "198.18.0.11", 0x01, &veth, QString()},
+        // Not known which adapter heard it: not judged.
+        {"025E00000A02", "10.1.0.16", 0x02, nullptr, QString()},
+    };
+    for (const auto& c : cases) {
+        const std::uint8_t sender[6] = {0x02, 0x5E, 0x00, 0x00, 0x0A, c.sender};
+        const auto reply = device_replies::MakeDiscoverAck({.mac = c.mac, .ip = c.ip}, sender);
+        ASSERT_EQ(CControl::GetInstance()->OnSocketMsg(reply.get(), c.adapter), 0) << c.mac;
+    }
+    health.EndRound(start + 5s);
+    for (const auto& c : cases) {
+        ASSERT_NE(health.Tracker().Find(c.mac), nullptr) << c.mac;
+        const LIST_ROW_LOOK_T look = health.RowLook(AsciiToUtf16(c.mac));
+        EXPECT_EQ(look.nMarkColumn, c.toolTip.isEmpty() ? -1 : kColumnIp) << c.mac;
+        EXPECT_EQ(look.strToolTip, c.toolTip) << c.mac;
+    }
+    EXPECT_EQ(health.Tracker().Find("025E00000A05")->last.strInterface, "veth0");
+    EXPECT_TRUE(health.StatusText(3, start + 5s).contains(QStringLiteral("1 subnet mismatch")));
 }
 
 } // namespace

@@ -27,13 +27,14 @@ std::vector<std::uint8_t> CapturedFrame(const std::vector<std::uint8_t>& payload
 // What the installed receiver was handed; the receiver owns each block and frees it.
 std::vector<MAC_PACKET_T> g_received;
 
-void KeepReceived(std::uint8_t* packetBytes)
+void KeepReceived(std::uint8_t* packetBytes, const MAC_ADAPTER_T* adapter)
 {
     // The block ends one zero byte after the payload.
     MAC_PACKET_T packet{};
     std::memcpy(&packet, packetBytes, offsetof(MAC_PACKET_T, data));
     std::memcpy(packet.data, packetBytes + offsetof(MAC_PACKET_T, data), packet.nLen + 1);
     EXPECT_EQ(packet.data[packet.nLen], 0);
+    EXPECT_EQ(adapter, nullptr) << "handed on with an adapter though no receive thread read it";
     g_received.push_back(packet);
     delete[] packetBytes;
 }

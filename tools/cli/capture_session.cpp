@@ -25,9 +25,6 @@ namespace {
 // simulator, while the window's ring is sized for its reader at line rate.
 constexpr int kCliCaptureBufferBytes = 8 * 1024 * 1024;
 
-// The adapter whose receive thread this is; -1 on every other thread.
-thread_local int t_nAdapter = -1;
-
 std::uint64_t MacKey(const std::uint8_t mac[6])
 {
     std::uint64_t key = 0;
@@ -84,7 +81,7 @@ void CCaptureSession::Open(const std::vector<std::string>& names)
 {
     const std::vector<InterfaceInfo> chosen = ChooseInterfaces(names);
     CMacProtoControl* transport = CMacProtoControl::GetInstance();
-    std::vector<pcap_t*> captures;
+    std::vector<const MAC_ADAPTER_T*> receivers;
     for (const InterfaceInfo& info : chosen) {
         char errorText[PCAP_ERRBUF_SIZE] = {};
         pcap_t* capture = OpenCaptureHandle(info.name.c_str(), errorText, nullptr, kCliCaptureBufferBytes);
@@ -93,8 +90,8 @@ void CCaptureSession::Open(const std::vector<std::string>& names)
             const std::string reason = errorText;
             if (LooksLikeMissingRights(reason))
                 throw CliError(kExitNoCapture,
-                    "no rights to capture on " + info.name + ". As root, run: setcap cap_net_raw+ep "
-                        + ExecutablePath() + " (or run lanseeker-cli as root).");
+                    "no rights to capture on " + info.name + ". As root, run: setcap cap_net_raw+ep " + ExecutablePath()
+                        + " (or run lanseeker-cli as root).");
             throw CliError(kExitNoCapture, "cannot open " + info.name + " for capture: " + reason);
         }
         if (pcap_datalink(capture) != DLT_EN10MB)
@@ -104,11 +101,12 @@ void CCaptureSession::Open(const std::vector<std::string>& names)
         auto* adapter = new MAC_ADAPTER_T{};
         CopyTextIfFits(adapter->szName, AsciiToUtf16(info.name));
         CopyTextIfFits(adapter->szIP, AsciiToUtf16(info.ipv4));
+        adapter->nIpv4Prefix = info.ipv4Prefix;
         std::memcpy(adapter->mac, info.mac, 6);
         adapter->hCapture = capture;
         adapter->hSend = send;
         transport->m_listAdapters.push_back(adapter);
-        captures.push_back(capture);
+        receivers.push_back(adapter);
         m_interfaceNames.push_back(info.name);
         m_interfaceAddresses[info.name] = {info.ipv4, info.ipv4Prefix};
     }
@@ -119,19 +117,16 @@ void CCaptureSession::Open(const std::vector<std::string>& names)
     CControl* control = CControl::GetInstance();
     control->StartThreads();
     control->ClearDeviceList();
-    control->SetDiscoverObserver([this](const MAC_PACKET_T& packet, const DISCOVER_ACK_T& ack,
-                                     const DEVICE_ITEM_T& item) { OnDiscoverAck(packet, ack, item); });
-    // Replaces the control core's receiver with one that first notes the adapter, then queues.
+    control->SetDiscoverObserver(
+        [this](const MAC_PACKET_T& packet, const DISCOVER_ACK_T& ack, const DEVICE_ITEM_T& item,
+            const MAC_ADAPTER_T* adapter) { OnDiscoverAck(packet, ack, item, adapter); });
+    // Replaces the control core's receiver with one that first notes the sender, then queues.
     SetCapturedPacketReceiver(&CCaptureSession::OnCapturedPacket);
-    for (std::size_t i = 0; i < captures.size(); ++i) {
-        std::thread([capture = captures[i], index = static_cast<int>(i)] {
-            t_nAdapter = index;
-            MacProtoRecvThread(capture);
-        }).detach();
-    }
+    for (const MAC_ADAPTER_T* adapter : receivers)
+        std::thread(MacProtoRecvThread, adapter->hCapture, adapter).detach();
 }
 
-void CCaptureSession::OnCapturedPacket(std::uint8_t* packetBytes)
+void CCaptureSession::OnCapturedPacket(std::uint8_t* packetBytes, const MAC_ADAPTER_T* adapter)
 {
     const auto* packet = reinterpret_cast<const MAC_PACKET_T*>(packetBytes);
     HeaderFields header;
@@ -140,31 +135,30 @@ void CCaptureSession::OnCapturedPacket(std::uint8_t* packetBytes)
     // A round sends two Discovers and most devices answer both. The second answer would only
     // refresh the same entry, but thousands of them queued at once would double the memory a
     // round needs, so within a round only a sender's first DiscoverAck goes on.
-    if (!GetInstance().NoteSender(packet->mac, t_nAdapter, discoverAck)) {
+    if (!GetInstance().NoteSender(packet->mac, discoverAck)) {
         delete[] packetBytes;
         return;
     }
     if (discoverAck)
         ++GetInstance().m_nQueuedAcks;
-    CControl::GetInstance()->PostCtrlMsg(CTRL_MSG_PACKET, packetBytes);
+    CControl::GetInstance()->PostCtrlMsg(CTRL_MSG_PACKET, packetBytes, adapter);
 }
 
-bool CCaptureSession::NoteSender(const std::uint8_t mac[6], int adapter, bool discoverAck)
+bool CCaptureSession::NoteSender(const std::uint8_t mac[6], bool discoverAck)
 {
     std::lock_guard lock(m_lock);
-    m_senderAdapter.try_emplace(MacKey(mac), adapter);
     return !discoverAck || m_discoverAckSenders.insert(MacKey(mac)).second;
 }
 
-void CCaptureSession::OnDiscoverAck(const MAC_PACKET_T& packet, const DISCOVER_ACK_T& ack, const DEVICE_ITEM_T& item)
+void CCaptureSession::OnDiscoverAck(
+    const MAC_PACKET_T& packet, const DISCOVER_ACK_T& ack, const DEVICE_ITEM_T& item, const MAC_ADAPTER_T* adapter)
 {
     SEEN_DEVICE_T seen;
     seen.strName = FieldView(ack.szDeviceName);
     seen.bWithIvHeader = CControl::GetInstance()->GetEnvelopeMode(MacBytesToText(packet.mac)) == 1;
+    if (adapter != nullptr)
+        seen.strInterface = Utf16ToUtf8(FieldView(adapter->szName));
     std::lock_guard lock(m_lock);
-    const auto adapter = m_senderAdapter.find(MacKey(packet.mac));
-    if (adapter != m_senderAdapter.end() && adapter->second >= 0)
-        seen.strInterface = m_interfaceNames[static_cast<std::size_t>(adapter->second)];
     m_seen.insert_or_assign(std::u16string(FieldView(item.szMAC)), std::move(seen));
     ++m_nHandledAcks;
 }
@@ -189,7 +183,6 @@ std::optional<SEEN_DEVICE_T> CCaptureSession::Seen(std::u16string_view mac) cons
 void CCaptureSession::Forget()
 {
     std::lock_guard lock(m_lock);
-    m_senderAdapter.clear();
     m_discoverAckSenders.clear();
     m_seen.clear();
     m_nQueuedAcks = 0;

@@ -4,6 +4,7 @@
 
 #include "protocol/msg_header.h"
 #include "protocol/records.h"
+#include "transport/mac_proto_control.h"
 
 #include <atomic>
 #include <chrono>
@@ -19,7 +20,7 @@
 // What a DiscoverAck told about a device beyond its table entry.
 struct SEEN_DEVICE_T {
     std::u16string strName;     // the device name it reports
-    std::string strInterface;   // the adapter its first reply arrived on
+    std::string strInterface;   // the adapter its latest DiscoverAck arrived on
     bool bWithIvHeader = false; // its envelope mode as the senders will use it
 };
 
@@ -58,15 +59,15 @@ private:
     CCaptureSession() = default;
     ~CCaptureSession() = delete;
 
-    // Notes the adapter of a sender; false for a DiscoverAck from a sender that sent one before.
-    bool NoteSender(const std::uint8_t mac[6], int adapter, bool discoverAck);
-    void OnDiscoverAck(const MAC_PACKET_T& packet, const DISCOVER_ACK_T& ack, const DEVICE_ITEM_T& item);
-    static void OnCapturedPacket(std::uint8_t* packetBytes);
+    // False for a DiscoverAck from a sender that sent one before.
+    bool NoteSender(const std::uint8_t mac[6], bool discoverAck);
+    void OnDiscoverAck(
+        const MAC_PACKET_T& packet, const DISCOVER_ACK_T& ack, const DEVICE_ITEM_T& item, const MAC_ADAPTER_T* adapter);
+    static void OnCapturedPacket(std::uint8_t* packetBytes, const MAC_ADAPTER_T* adapter);
 
     std::vector<std::string> m_interfaceNames;
     AdapterAddresses m_interfaceAddresses;
     mutable std::mutex m_lock;
-    std::unordered_map<std::uint64_t, int> m_senderAdapter; // frame source MAC -> adapter index
     std::unordered_set<std::uint64_t> m_discoverAckSenders;
     std::unordered_map<std::u16string, SEEN_DEVICE_T> m_seen;
     std::atomic<std::uint64_t> m_nQueuedAcks{0};
