@@ -74,6 +74,7 @@ private:
     CMyListCtrl* m_pListDevices = nullptr;
     QLineEdit* m_pSearchEdit = nullptr;
     QLabel* m_pOnlineCount = nullptr;
+    int m_nPrintedOnlineCount = -1;
     std::unique_ptr<CListCtrlRows> m_rows;
     std::unique_ptr<CDeviceListUpdater> m_listUpdater;
     std::unique_ptr<CMainWindowLayout> m_layout;
