@@ -16,11 +16,12 @@
 namespace {
 
 // The texts of columns 2-6, in column order.
-std::array<std::u16string, 5> ColumnTexts(const DEVICE_ITEM_T& item)
+std::array<std::u16string, 5> ColumnTexts(const DeviceTextViews& views)
 {
-    return {std::u16string(FieldView(item.szIP)), std::u16string(FieldView(item.szMAC)),
-        std::u16string(FieldView(item.szModel)), std::u16string(FieldView(item.szDeviceID)),
-        std::u16string(FieldView(item.szFirmware))};
+    std::array<std::u16string, 5> texts;
+    for (std::size_t i = 0; i < texts.size(); ++i)
+        texts[i] = views[i];
+    return texts;
 }
 
 // Upper case for every script, not only a-z (a mend: "Türsprechstelle" stayed "TüRSPRECHSTELLE").
@@ -103,9 +104,9 @@ int CDeviceListUpdater::Update(DEVICE_ITEM_T* table, const std::u16string& searc
     DeviceTableChanges changes;
     changes.complete = entries.size() < m_shown.size();
     for (std::size_t at = 0; at < m_shown.size() && !changes.complete; ++at)
-        changes.complete = FieldView(entries[at].szMAC) != FieldView(m_shown[at].szMAC);
+        changes.complete = FieldView(entries[at].szMAC) != m_shown[at].Mac();
     for (std::size_t at = 0; at < entries.size(); ++at) {
-        if (changes.complete || at >= m_shown.size() || !SameDeviceTexts(entries[at], m_shown[at]))
+        if (changes.complete || at >= m_shown.size() || !m_shown[at].SameAs(entries[at]))
             changes.items.emplace_back(at, entries[at]);
     }
     changes.changed = !changes.items.empty();
@@ -173,7 +174,7 @@ void CDeviceListUpdater::TakeEntry(
     const bool added = position >= m_shown.size();
     if (added)
         m_shown.resize(position + 1);
-    m_shown[position] = item;
+    m_shown[position] = CShownDeviceTexts(item);
     const std::u16string mac = UpperAscii(FieldView(item.szMAC));
     if (mac.empty())
         return;
@@ -215,7 +216,7 @@ void CDeviceListUpdater::WriteRows(const std::u16string& search)
     int rowCount = m_rows.RowCount();
     m_rows.BeginRowUpdate();
     for (std::size_t next = 0; next < count; ++next) {
-        std::array<std::u16string, 5> texts = ColumnTexts(m_shown[m_pending[next]]);
+        std::array<std::u16string, 5> texts = ColumnTexts(m_shown[m_pending[next]].Texts());
         if (texts[1].empty())
             continue;
         if (!upperSearch.empty() && !MatchesSearch(texts, upperSearch))
