@@ -190,7 +190,7 @@ void CDeviceListUpdater::TakeEntry(
     const bool added = position >= m_shown.size();
     if (added)
         m_shown.resize(position + 1);
-    m_shown[position] = CShownDeviceTexts(item);
+    m_shown[position] = CPackedDeviceTexts(item);
     const std::u16string mac = UpperAscii(FieldView(item.szMAC));
     if (mac.empty())
         return;

@@ -5,8 +5,8 @@
 #pragma once
 
 #include "app/device_list_rows.h"
-#include "app/shown_device_texts.h"
 #include "core/device_changes.h"
+#include "core/packed_device_texts.h"
 #include "protocol/records.h"
 
 #include <cstddef>
@@ -83,7 +83,7 @@ private:
     // Table positions whose rows may change, in table order, not yet written.
     std::vector<std::size_t> m_pending;
     // The table as last shown, by position, and what the control core said it was.
-    std::vector<CShownDeviceTexts> m_shown;
+    std::vector<CPackedDeviceTexts> m_shown;
     std::uint64_t m_nGeneration = kNoDeviceGeneration;
     std::uint64_t m_nSequence = 0;
     std::size_t m_nCopiedPositions = 0;
