@@ -16,11 +16,12 @@
 namespace {
 
 // The texts of columns 2-6, in column order.
-std::array<std::u16string, 5> ColumnTexts(const DEVICE_ITEM_T& item)
+std::array<std::u16string, 5> ColumnTexts(const DeviceTextViews& views)
 {
-    return {std::u16string(FieldView(item.szIP)), std::u16string(FieldView(item.szMAC)),
-        std::u16string(FieldView(item.szModel)), std::u16string(FieldView(item.szDeviceID)),
-        std::u16string(FieldView(item.szFirmware))};
+    std::array<std::u16string, 5> texts;
+    for (std::size_t i = 0; i < texts.size(); ++i)
+        texts[i] = views[i];
+    return texts;
 }
 
 // Upper case for every script, not only a-z (a mend: "Türsprechstelle" stayed "TüRSPRECHSTELLE").
@@ -103,9 +104,9 @@ int CDeviceListUpdater::Update(DEVICE_ITEM_T* table, const std::u16string& searc
     DeviceTableChanges changes;
     changes.complete = entries.size() < m_shown.size();
     for (std::size_t at = 0; at < m_shown.size() && !changes.complete; ++at)
-        changes.complete = FieldView(entries[at].szMAC) != FieldView(m_shown[at].szMAC);
+        changes.complete = FieldView(entries[at].szMAC) != m_shown[at].Mac();
     for (std::size_t at = 0; at < entries.size(); ++at) {
-        if (changes.complete || at >= m_shown.size() || !SameDeviceTexts(entries[at], m_shown[at]))
+        if (changes.complete || at >= m_shown.size() || !m_shown[at].SameAs(entries[at]))
             changes.items.emplace_back(at, entries[at]);
     }
     changes.changed = !changes.items.empty();
@@ -124,9 +125,9 @@ int CDeviceListUpdater::Apply(DeviceTableChanges& changes, const std::u16string&
     if (changes.changed) {
         // A change was found: the rows added since the last one are rewritten as stored, once
         // the entries copied with it are taken.
-        incoming.rewriteMacs.swap(m_newRowMacs);
+        incoming.rewriteRows.swap(m_newRows);
     }
-    if (!incoming.items.empty() || !incoming.rewriteMacs.empty())
+    if (!incoming.items.empty() || !incoming.rewriteRows.empty())
         m_incoming.push_back(std::move(incoming));
     TakeIncoming(m_nEntriesPerPass);
     if (!m_pending.empty())
@@ -139,19 +140,35 @@ void CDeviceListUpdater::ForgetShown()
     m_shown.clear();
     // The rows stay; only where their devices stand in the table is forgotten.
     for (auto place = m_placesOfMac.begin(); place != m_placesOfMac.end();) {
-        place->second.positions.clear();
+        place->second.ClearPositions();
         place = place->second.row < 0 ? m_placesOfMac.erase(place) : std::next(place);
     }
     m_incoming.clear();
     m_nIncomingTaken = 0;
-    m_newRowMacs.clear();
+    m_newRows.clear();
     m_pending.clear();
 }
 
-void CDeviceListUpdater::AddPositionsOfMac(const std::u16string& mac, std::vector<std::size_t>& positions) const
+void CDeviceListUpdater::MacPlaces::AddPosition(std::size_t position)
 {
-    if (const auto found = m_placesOfMac.find(mac); found != m_placesOfMac.end())
-        positions.insert(positions.end(), found->second.positions.begin(), found->second.positions.end());
+    if (firstPosition == kNoPosition)
+        firstPosition = static_cast<std::uint32_t>(position);
+    else
+        morePositions.push_back(static_cast<std::uint32_t>(position));
+}
+
+void CDeviceListUpdater::MacPlaces::ClearPositions()
+{
+    firstPosition = kNoPosition;
+    morePositions.clear();
+}
+
+void CDeviceListUpdater::MacPlaces::AppendPositionsTo(std::vector<std::size_t>& positions) const
+{
+    if (firstPosition == kNoPosition)
+        return;
+    positions.push_back(firstPosition);
+    positions.insert(positions.end(), morePositions.begin(), morePositions.end());
 }
 
 void CDeviceListUpdater::MergePending(std::vector<std::size_t>& positions)
@@ -173,14 +190,14 @@ void CDeviceListUpdater::TakeEntry(
     const bool added = position >= m_shown.size();
     if (added)
         m_shown.resize(position + 1);
-    m_shown[position] = item;
+    m_shown[position] = CPackedDeviceTexts(item);
     const std::u16string mac = UpperAscii(FieldView(item.szMAC));
     if (mac.empty())
         return;
     MacPlaces& places = m_placesOfMac[mac];
     if (added)
-        places.positions.push_back(position);
-    positions.insert(positions.end(), places.positions.begin(), places.positions.end());
+        places.AddPosition(position);
+    places.AppendPositionsTo(positions);
 }
 
 void CDeviceListUpdater::TakeIncoming(std::size_t count)
@@ -191,7 +208,7 @@ void CDeviceListUpdater::TakeIncoming(std::size_t count)
     std::vector<std::size_t> positions;
     while (!m_incoming.empty()) {
         IncomingChanges& oldest = m_incoming.front();
-        if (m_nIncomingTaken == oldest.items.size() && oldest.rewriteMacs.empty()) {
+        if (m_nIncomingTaken == oldest.items.size() && oldest.rewriteRows.empty()) {
             m_incoming.pop_front();
             m_nIncomingTaken = 0;
             continue;
@@ -201,8 +218,8 @@ void CDeviceListUpdater::TakeIncoming(std::size_t count)
         if (m_nIncomingTaken < oldest.items.size()) {
             TakeEntry(oldest.items[m_nIncomingTaken++], positions);
         } else {
-            AddPositionsOfMac(oldest.rewriteMacs.back(), positions);
-            oldest.rewriteMacs.pop_back();
+            oldest.rewriteRows.back()->AppendPositionsTo(positions);
+            oldest.rewriteRows.pop_back();
         }
     }
     MergePending(positions);
@@ -215,21 +232,22 @@ void CDeviceListUpdater::WriteRows(const std::u16string& search)
     int rowCount = m_rows.RowCount();
     m_rows.BeginRowUpdate();
     for (std::size_t next = 0; next < count; ++next) {
-        std::array<std::u16string, 5> texts = ColumnTexts(m_shown[m_pending[next]]);
+        std::array<std::u16string, 5> texts = ColumnTexts(m_shown[m_pending[next]].Texts());
         if (texts[1].empty())
             continue;
         if (!upperSearch.empty() && !MatchesSearch(texts, upperSearch))
             continue;
 
         const std::u16string mac = UpperAscii(texts[1]);
-        int& row = m_placesOfMac[mac].row;
+        MacPlaces& places = m_placesOfMac[mac];
+        int& row = places.row;
         if (row < 0) {
             row = rowCount;
             // A new row shows its texts upper-cased until a later pass rewrites them as stored.
             for (std::u16string& text : texts)
                 text = UpperText(text);
             m_rows.AppendRow();
-            m_newRowMacs.push_back(mac);
+            m_newRows.push_back(&places);
             ++rowCount;
             LogInfo(u"%s:New device MAC is %s.", u"CLanSeekerDlg::UpdateDeviceList", mac.c_str());
         }

@@ -6,9 +6,11 @@
 
 #include "app/device_list_rows.h"
 #include "core/device_changes.h"
+#include "core/packed_device_texts.h"
 #include "protocol/records.h"
 
 #include <cstddef>
+#include <cstdint>
 #include <deque>
 #include <string>
 #include <unordered_map>
@@ -47,7 +49,6 @@ private:
     // positions whose rows they touch.
     void TakeIncoming(std::size_t count);
     void TakeEntry(const std::pair<std::size_t, DEVICE_ITEM_T>& change, std::vector<std::size_t>& positions);
-    void AddPositionsOfMac(const std::u16string& mac, std::vector<std::size_t>& positions) const;
     void MergePending(std::vector<std::size_t>& positions);
     void WriteRows(const std::u16string& search);
     void ForgetShown();
@@ -55,32 +56,40 @@ private:
 
     IDeviceListRows& m_rows;
     const std::size_t m_nEntriesPerPass;
+    // By upper-cased MAC text: its row, so a device is found again whatever letter case it
+    // reports and without scanning every row for every entry; and the table positions whose
+    // MAC reads so (one, unless devices report the same MAC in different letter case), of
+    // which the row shows the last. One entry per device: at 100,000 devices every byte counts,
+    // so the one position is kept without an allocation of its own.
+    struct MacPlaces {
+        int row = -1;
+        std::uint32_t firstPosition = kNoPosition; // a table holds at most kMaxDevices entries
+        std::vector<std::uint32_t> morePositions;
+
+        static constexpr std::uint32_t kNoPosition = static_cast<std::uint32_t>(-1);
+        void AddPosition(std::size_t position);
+        void ClearPositions();
+        void AppendPositionsTo(std::vector<std::size_t>& positions) const;
+    };
     // What each look at the table found and the rows it rewrites as stored, oldest first, not
     // yet taken into the table as shown; the first m_nIncomingTaken entries of the oldest are.
+    // The rows are named by their places, which stay put while their rows exist.
     struct IncomingChanges {
         std::vector<std::pair<std::size_t, DEVICE_ITEM_T>> items;
-        std::vector<std::u16string> rewriteMacs;
+        std::vector<const MacPlaces*> rewriteRows;
     };
     std::deque<IncomingChanges> m_incoming;
     std::size_t m_nIncomingTaken = 0;
     // Table positions whose rows may change, in table order, not yet written.
     std::vector<std::size_t> m_pending;
     // The table as last shown, by position, and what the control core said it was.
-    std::vector<DEVICE_ITEM_T> m_shown;
+    std::vector<CPackedDeviceTexts> m_shown;
     std::uint64_t m_nGeneration = kNoDeviceGeneration;
     std::uint64_t m_nSequence = 0;
     std::size_t m_nCopiedPositions = 0;
     bool m_bCopyCut = false; // the last copy left changes for the next
-    // By upper-cased MAC text: its row, so a device is found again whatever letter case it
-    // reports and without scanning every row for every entry; and the table positions whose
-    // MAC reads so (one, unless devices report the same MAC in different letter case), of
-    // which the row shows the last. One entry per device: at 100,000 devices every byte counts.
-    struct MacPlaces {
-        int row = -1;
-        std::vector<std::size_t> positions;
-    };
     std::unordered_map<std::u16string, MacPlaces> m_placesOfMac;
     // Rows added since the last change was found, which show upper-cased texts until the next
     // pass that finds a change rewrites them as stored.
-    std::vector<std::u16string> m_newRowMacs;
+    std::vector<const MacPlaces*> m_newRows;
 };

@@ -41,6 +41,8 @@
 
 #include <algorithm>
 #include <array>
+#include <chrono>
+#include <cstdio>
 
 #ifdef __GLIBC__
 #include <malloc.h>
@@ -401,6 +403,15 @@ bool CLanSeekerDlg::IsDeviceListCurrent() const
 void CLanSeekerDlg::ShowOnlineCount(int count)
 {
     m_pOnlineCount->setText(QString::number(count));
+    // The whole-program benchmark times the listing by this; the log cannot serve, as it drops
+    // lines by design while a burst of answers outpaces its sender.
+    static const bool printCount = qEnvironmentVariableIsSet("LANSEEKER_PRINT_ONLINE_COUNT");
+    if (printCount && count != m_nPrintedOnlineCount) {
+        m_nPrintedOnlineCount = count;
+        const auto now = std::chrono::system_clock::now().time_since_epoch();
+        std::printf("online count %d at %.6f\n", count, std::chrono::duration<double>(now).count());
+        std::fflush(stdout);
+    }
 }
 
 QString CLanSeekerDlg::OnlineCountText() const

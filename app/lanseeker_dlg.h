@@ -84,6 +84,7 @@ private:
     QLabel* m_pOnlineCount = nullptr;
     QLabel* m_pHealthStatus = nullptr;
     std::unique_ptr<CWindowHealth> m_health;
+    int m_nPrintedOnlineCount = -1;
     std::unique_ptr<CListCtrlRows> m_rows;
     std::unique_ptr<CDeviceListUpdater> m_listUpdater;
     std::unique_ptr<CMainWindowLayout> m_layout;

@@ -1,10 +1,12 @@
 #!/usr/bin/env bash
 # The whole program at scale: lanseeker (offscreen, no display needed) in one private network
 # namespace, 100,000 simulated devices in the other, answering every Discover it sends. Waits until
-# every device has its row (one "New device" log line each), then reports the rows, the time they
-# took, and the program's peak and current resident memory. The rows are counted from the log,
-# which drops lines while a burst of replies outpaces its sender (each drop count is logged and
-# summed here); a missing "New device" line would show as a shortfall. Needs root.
+# every device has its row, then reports the time from the first Discover on the wire (its capture
+# timestamp) to the online count reaching every device (which the program prints with a timestamp
+# when LANSEEKER_PRINT_ONLINE_COUNT is set), the pcap drops, and the program's peak and current
+# resident memory. The rows are not counted from the log's "New device" lines: the log drops lines
+# by design while a burst of answers outpaces its sender; those lines and the drops are reported
+# beside. Needs root.
 # Usage: run_window_scale_bench.sh [BUILD-DIR]   (LANSEEKER_BENCH_DEVICES sets the device count,
 # LANSEEKER_BENCH_RATE the answers per second)
 set -euo pipefail
@@ -27,30 +29,42 @@ netns_background ip netns exec "$NS_SIM" "$build/bin/lanseeker-devsim" --interfa
 netns_wait_for_text "devices on" 60 "$work/devsim.log" || { cat "$work/devsim.log"; exit 1; }
 netns_background ip netns exec "$NS_DRV" "$build/bin/lanseeker-logview" >"$work/log.txt" 2>&1
 sleep 0.5
-started=$(date +%s.%N)
+# The first Discover's timestamp, taken on the simulator's side of the pair.
+netns_background ip netns exec "$NS_SIM" tcpdump -i "$VETH_SIM" -n -tt -l -c 1 'udp dst port 8500' \
+    >"$work/first_discover.txt" 2>"$work/tcpdump.log"
+netns_wait_for_text "listening on" 10 "$work/tcpdump.log" || { cat "$work/tcpdump.log"; exit 1; }
 netns_background ip netns exec "$NS_DRV" env XDG_RUNTIME_DIR="$work/run" QT_QPA_PLATFORM=offscreen \
-    "$build/bin/lanseeker" >"$work/app.log" 2>&1
+    LANSEEKER_PRINT_ONLINE_COUNT=1 "$build/bin/lanseeker" >"$work/app.log" 2>&1
 app=${NETNS_PIDS[-1]}
 
-listed=0
+# The timestamp of the first online count of at least $devices (empty while there is none).
+listed_at() {
+    awk -v want="$devices" '$1 == "online" && $3 >= want {print $5; exit}' "$work/app.log"
+}
+filled=
 for ((i = 0; i < 1200; i++)); do
-    listed=$(grep -c "New device MAC is" "$work/log.txt" || true)
-    [ "$listed" -ge "$devices" ] && break
+    filled=$(listed_at)
+    [ -n "$filled" ] && break
     kill -0 "$app" 2>/dev/null || { echo "lanseeker ended early"; cat "$work/app.log"; exit 1; }
     sleep 0.1
 done
-filled=$(date +%s.%N)
+listed=$(awk '$1 == "online" {n = $3} END {print n + 0}' "$work/app.log")
+# The program reports no pcap drops of its own; every device listed before a second Discover was
+# answered means none of the first burst's answers was lost.
+answered_by_then=$(grep -c "request Discover from" "$work/devsim.log" || true)
+discover=$(awk 'NR == 1 {print $1}' "$work/first_discover.txt")
 # A few more ticks and Discovers, with every device answering each one, before the figures.
 sleep 10
 status=/proc/$app/status
 peak_kb=$(awk '/^VmHWM/ {print $2}' "$status")
 now_kb=$(awk '/^VmRSS/ {print $2}' "$status")
 answers=$(grep -c "request Discover from" "$work/devsim.log" || true)
+new_lines=$(grep -c "New device MAC is" "$work/log.txt" || true)
 log_drops=$(sed -n 's/.*log queue full ([0-9]* bytes), \([0-9]*\) lines dropped\./\1/p' "$work/log.txt" |
     awk '{sum += $1} END {print sum + 0}')
-printf 'devices %d, rows %d, listed after %.1f s, Discovers answered %d\n' \
-    "$devices" "$listed" "$(echo "$filled - $started" | bc)" "$answers"
-printf 'log lines dropped under load %d\n' "$log_drops"
+[ -n "$filled" ] || { echo "devices $devices, rows $listed: not every device was listed"; exit 1; }
+printf 'devices %d, listed %.2f s after the first Discover, with %d Discover(s) answered by then, %d in all\n' \
+    "$devices" "$(echo "$filled - $discover" | bc)" "$answered_by_then" "$answers"
+printf '"New device" log lines %d, log lines dropped under load %d\n' "$new_lines" "$log_drops"
 printf 'peak RSS %d MiB (%d MB), RSS now %d MiB, %.0f bytes per device at the peak\n' \
     $((peak_kb / 1024)) $((peak_kb * 1024 / 1000000)) $((now_kb / 1024)) "$(echo "$peak_kb * 1024 / $devices" | bc)"
-[ "$listed" -ge "$devices" ] || { echo "not every device was listed"; exit 1; }

@@ -4,6 +4,7 @@
 
 #include "core/device_changes.h"
 #include "core/drop_counter.h"
+#include "core/packed_device_texts.h"
 #include "protocol/msg_header.h"
 #include "protocol/records.h"
 
@@ -163,15 +164,14 @@ private:
     std::u16string m_strWaitMac;
     std::function<void(COMMON_ACK_T*)> m_authAckCallback;
 
-    DEVICE_ITEM_T* m_pDeviceHead = nullptr;
-    DEVICE_ITEM_T* m_pDeviceTail = nullptr;
     // Exact szMAC text -> table position, so a refresh does not walk the list.
     std::unordered_map<DeviceMacKey, std::size_t, DeviceMacKey::Hash> m_deviceIndex;
     bool m_bTableFullLogged = false;
     // The changes readers of CopyDeviceChanges have not all seen: the entries in table order and
     // a log of (sequence, position) per change, forgotten up to m_nChangeLogFloor when it grows.
     void NoteDeviceChange(std::size_t position);
-    std::vector<DEVICE_ITEM_T*> m_deviceByPosition;
+    // The entries by table position, which is first-seen order, their texts packed.
+    std::vector<CPackedDeviceTexts> m_devices;
     std::vector<std::pair<std::uint64_t, std::size_t>> m_deviceChangeLog;
     std::uint64_t m_nDeviceGeneration = kNoDeviceGeneration + 1;
     std::uint64_t m_nDeviceSequence = 0;

@@ -25,6 +25,8 @@ CControl::CControl()
     : m_pAck(new DEVICE_ACK_T{})
     , m_pReport(new REPORT_CONFIG_MSG_T{})
 {
+    // Reserved, not touched: the table never moves as it grows, nor keeps a doubling's slack.
+    m_devices.reserve(kMaxDevices);
     // The capture threads know nothing of the control core; it hands them its queue instead.
     SetCapturedPacketReceiver([](std::uint8_t* packetBytes, const MAC_ADAPTER_T* adapter) {
         GetInstance()->PostCtrlMsg(CTRL_MSG_PACKET, packetBytes, adapter);

@@ -3,6 +3,7 @@
 
 #include "base/log.h"
 #include "base/wide_text.h"
+#include "core/packed_device_texts.h"
 
 #include <algorithm>
 #include <new>
@@ -23,15 +24,13 @@ DeviceMacKey::DeviceMacKey(const DEVICE_ITEM_T& item)
 
 bool SameDeviceTexts(const DEVICE_ITEM_T& a, const DEVICE_ITEM_T& b)
 {
-    return FieldView(a.szIP) == FieldView(b.szIP) && FieldView(a.szMAC) == FieldView(b.szMAC)
-        && FieldView(a.szModel) == FieldView(b.szModel) && FieldView(a.szDeviceID) == FieldView(b.szDeviceID)
-        && FieldView(a.szFirmware) == FieldView(b.szFirmware);
+    return DeviceTexts(a) == DeviceTexts(b);
 }
 
 void CControl::NoteDeviceChange(std::size_t position)
 {
     ++m_nDeviceSequence;
-    if (m_deviceChangeLog.size() >= 2 * m_deviceByPosition.size() + kChangeLogSlack) {
+    if (m_deviceChangeLog.size() >= 2 * m_devices.size() + kChangeLogSlack) {
         m_deviceChangeLog.clear();
         m_nChangeLogFloor = m_nDeviceSequence;
         return;
@@ -53,12 +52,14 @@ void CControl::UpdateDevice(const DEVICE_ITEM_T* item)
     std::lock_guard lock(m_lock);
     if (auto found = m_deviceIndex.find(key); found != m_deviceIndex.end()) {
         // Refreshed in place, so the device keeps its row in the list.
-        DEVICE_ITEM_T* entry = m_deviceByPosition[found->second];
-        if (SameDeviceTexts(*entry, *item))
+        CPackedDeviceTexts& entry = m_devices[found->second];
+        if (entry.SameAs(*item))
             return;
-        DEVICE_ITEM_T* const next = entry->pNext;
-        *entry = *item;
-        entry->pNext = next;
+        try {
+            entry = CPackedDeviceTexts(*item);
+        } catch (const std::bad_alloc&) {
+            return; // the entry stays as it was; the device's next answer tries again
+        }
         NoteDeviceChange(found->second);
         return;
     }
@@ -70,24 +71,15 @@ void CControl::UpdateDevice(const DEVICE_ITEM_T* item)
         m_bTableFullLogged = true;
         return;
     }
-    auto* entry = new (std::nothrow) DEVICE_ITEM_T(*item);
-    if (entry == nullptr)
-        return;
-    entry->pNext = nullptr;
-    const std::size_t position = m_deviceByPosition.size();
+    const std::size_t position = m_devices.size();
     try {
-        m_deviceByPosition.push_back(entry);
+        m_devices.emplace_back(*item);
         m_deviceIndex.emplace(key, position);
     } catch (const std::bad_alloc&) {
-        m_deviceByPosition.resize(position);
-        delete entry;
+        if (m_devices.size() > position)
+            m_devices.pop_back();
         return;
     }
-    if (m_pDeviceTail == nullptr)
-        m_pDeviceHead = entry;
-    else
-        m_pDeviceTail->pNext = entry;
-    m_pDeviceTail = entry;
     NoteDeviceChange(position);
 }
 
@@ -104,11 +96,10 @@ DEVICE_ITEM_T* CControl::CopyDeviceList()
     const auto lock = LockForTableReader();
     DEVICE_ITEM_T* head = nullptr;
     DEVICE_ITEM_T** link = &head;
-    for (const DEVICE_ITEM_T* entry = m_pDeviceHead; entry != nullptr; entry = entry->pNext) {
-        auto* copy = new (std::nothrow) DEVICE_ITEM_T(*entry);
+    for (const CPackedDeviceTexts& entry : m_devices) {
+        auto* copy = new (std::nothrow) DEVICE_ITEM_T(entry.Unpacked());
         if (copy == nullptr)
             break; // a shorter snapshot; the next list update copies again
-        copy->pNext = nullptr;
         *link = copy;
         link = &copy->pNext;
     }
@@ -124,7 +115,7 @@ DeviceTableChanges CControl::CopyDeviceChanges(
     changes.generation = m_nDeviceGeneration;
     changes.sequence = m_nDeviceSequence;
     changes.complete = generation != m_nDeviceGeneration || sequence < m_nChangeLogFloor;
-    const std::size_t size = m_deviceByPosition.size();
+    const std::size_t size = m_devices.size();
     std::size_t copied = changes.complete ? 0 : std::min(copiedPositions, size);
     if (!changes.complete) {
         const auto first = std::upper_bound(
@@ -146,21 +137,16 @@ DeviceTableChanges CControl::CopyDeviceChanges(
     changes.cut = end < size;
     changes.items.reserve(positions.size());
     for (const std::size_t position : positions)
-        changes.items.emplace_back(position, *m_deviceByPosition[position]);
-    for (auto& [position, item] : changes.items)
-        item.pNext = nullptr;
+        changes.items.emplace_back(position, m_devices[position].Unpacked());
     return changes;
 }
 
 void CControl::ClearDeviceList()
 {
     std::lock_guard lock(m_lock);
-    FreeDeviceList(m_pDeviceHead);
-    m_pDeviceHead = nullptr;
-    m_pDeviceTail = nullptr;
     m_deviceIndex.clear();
     m_bTableFullLogged = false;
-    m_deviceByPosition.clear();
+    m_devices.clear();
     m_deviceChangeLog.clear();
     ++m_nDeviceGeneration;
     m_nChangeLogFloor = m_nDeviceSequence;
