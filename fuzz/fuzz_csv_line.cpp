@@ -1,5 +1,6 @@
 // Fuzz target: the export's line writer on any five texts; every line must read back, with a
-// plain RFC 4180 reader, into its number and the same five cells.
+// plain RFC 4180 reader, into its number and the same five cells (a cell a spreadsheet would take
+// for a formula with its leading ').
 #include "base/csv_export.h"
 #include "base/wide_text.h"
 #include "fuzz/fuzz_check.h"
@@ -48,6 +49,16 @@ bool ReadCsvLine(std::string_view line, std::vector<std::string>& cells)
     }
 }
 
+// What a cell must read back as: the text, behind a ' where its first character could start a
+// formula.
+std::string ExpectedCell(const std::u16string& text)
+{
+    const bool formulaStart = !text.empty()
+        && (text[0] == u'=' || text[0] == u'+' || text[0] == u'-' || text[0] == u'@' || text[0] == u'\t'
+            || text[0] == u'\r');
+    return (formulaStart ? "'" : "") + Utf16ToUtf8(text);
+}
+
 } // namespace
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size)
@@ -67,6 +78,6 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     FUZZ_CHECK(cells.size() == 6);
     FUZZ_CHECK(cells[0] == std::to_string(id));
     for (std::size_t i = 0; i < 5; ++i)
-        FUZZ_CHECK(cells[i + 1] == Utf16ToUtf8(texts[i]));
+        FUZZ_CHECK(cells[i + 1] == ExpectedCell(texts[i]));
     return 0;
 }
