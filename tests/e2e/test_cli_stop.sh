@@ -16,11 +16,13 @@ netns_on_exit 'rm -rf "$work"'
 netns_setup
 cat >"$work/devices.ini" <<'INI'
 [device.1]
-; proves a login other than the reported one slowly: time to signal during the Authenticate
+; reports its settings and proves a login other than the reported one slowly: time to signal
+; during the RequestConfig and during the Authenticate
 mac = 02:5E:00:00:40:01
 ip = 198.18.40.1
 auth_reply = ok
 auth_delay_ms = 3000
+config_delay_ms = 1000
 [device.2]
 ; never acknowledges a change: the wait after the UpdateConfig cannot be cut short
 mac = 02:5E:00:00:40:02
@@ -55,18 +57,23 @@ stop_reset_in_phase() {
     cli_wait
 }
 
-while IFS='|' read -r name signal code count words; do
+# Each phase: the signal, the exit code, the request (count and filter) to wait for before the
+# signal, and a request that must not go out after it (besides the reset itself).
+while IFS='|' read -r name signal code unsent count words; do
     # shellcheck disable=SC2086 # the words are separate filters
     stop_reset_in_phase "$name" "$signal" "$count" $words
     expect_rc "$name" "$code"
     expect_text "$name" err "stopped"
     [ "$(record_count '"request":"RemoteControl"')" -eq 0 ] || fail "$name: the reset went out after the stop"
+    [ -z "$unsent" ] || [ "$(record_count "\"request\":\"$unsent\"")" -eq 0 ] ||
+        fail "$name: the $unsent went out after the stop"
     [ ! -s "$work/$name.out" ] || fail "$name: printed a result"
 done <<'PHASES'
-reset_discovery|INT|130|0|
-reset_discovery_term|TERM|143|0|
-reset_authenticate|INT|130|1|"request":"Authenticate"
-reset_authenticate_hup|HUP|129|1|"request":"Authenticate"
+reset_discovery|INT|130|RequestConfig|0|
+reset_discovery_term|TERM|143|RequestConfig|0|
+reset_request_config|INT|130|Authenticate|1|"request":"RequestConfig"
+reset_authenticate|INT|130||1|"request":"Authenticate"
+reset_authenticate_hup|HUP|129||1|"request":"Authenticate"
 PHASES
 # The stop during discovery came before any request to the device.
 fresh_devsim

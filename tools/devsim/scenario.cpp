@@ -134,6 +134,7 @@ bool BuildDevice(const Properties& properties, int index, std::uint32_t offset, 
     if (!GetInt(properties, "ack_id", 257, device.ackId, error)
         || !GetInt(properties, "auth_fail_result", 1, device.authFailResult, error)
         || !GetInt(properties, "auth_delay_ms", 0, device.authDelayMs, error)
+        || !GetInt(properties, "config_delay_ms", 0, device.configDelayMs, error)
         || !GetInt(properties, "reboot_delay_ms", 2000, device.rebootDelayMs, error))
         return false;
     if (!ParseAuthReply(Get(properties, "auth_reply", "check"), device.authReply)) {

@@ -47,6 +47,7 @@ struct SimDevice {
     AuthReply authReply = AuthReply::Check;
     int authFailResult = 1; // Result of a refused login
     int authDelayMs = 0;    // time before the AuthenticateAck leaves
+    int configDelayMs = 0;  // time before the ReportConfig leaves
     int rebootDelayMs = 2000;
     std::map<std::string, std::string> settings;
     std::map<std::string, std::string> defaults; // restored by ResetToFactory

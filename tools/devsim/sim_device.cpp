@@ -21,7 +21,7 @@ SimReply ReportConfig(const SimDevice& device, const SimRequest& request)
         items.emplace_back("Item", key + "=" + (found == device.settings.end() ? std::string() : found->second));
     }
     return {EncodeReply(MSG_REPORT_CONFIG, "ReportConfig", items, DeviceKey(device), device.withIvHeader),
-        "ReportConfig with " + std::to_string(items.size()) + " items"};
+        "ReportConfig with " + std::to_string(items.size()) + " items", device.configDelayMs};
 }
 
 SimReply UpdateConfig(SimDevice& device, const SimRequest& request)
