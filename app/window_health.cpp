@@ -4,6 +4,7 @@
 #include "app/device_list_rows.h"
 #include "base/wide_text.h"
 #include "core/control.h"
+#include "core/packed_device_texts.h"
 #include "protocol/records.h"
 #include "transport/mac_proto_control.h"
 
@@ -77,7 +78,7 @@ void CWindowHealth::Listen()
         HEALTH_SIGHTING_T sighting;
         sighting.strMac = Utf16ToUtf8(FieldView(item.szMAC));
         sighting.strIp = Utf16ToUtf8(FieldView(item.szIP));
-        sighting.strModel = Utf16ToUtf8(FieldView(item.szModel));
+        sighting.strModel = Utf16ToUtf8(ModelText(item));
         sighting.strRoom = Utf16ToUtf8(FieldView(item.szDeviceID));
         sighting.strFirmware = Utf16ToUtf8(FieldView(item.szFirmware));
         if (adapter != nullptr) {

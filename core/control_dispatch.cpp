@@ -4,6 +4,7 @@
 #include "base/log.h"
 #include "base/wide_text.h"
 #include "core/model_name.h"
+#include "core/packed_device_texts.h"
 #include "protocol/cipher.h"
 #include "protocol/msg_handle.h"
 
@@ -31,16 +32,16 @@ void CopyBody(const MAC_PACKET_T& packet, std::size_t captured, std::uint16_t cl
     body.length = static_cast<int>(length);
 }
 
-DEVICE_ITEM_T DeviceItemFrom(const DISCOVER_ACK_T& ack)
+// `wholeModel` is the reply's model text whole; the record's field may hold it cut.
+DEVICE_ITEM_T DeviceItemFrom(const DISCOVER_ACK_T& ack, std::u16string_view wholeModel)
 {
     DEVICE_ITEM_T item{};
     CopyTextIfFits(item.szIP, FieldView(ack.szIP));
     CopyTextIfFits(item.szMAC, FieldView(ack.szMAC));
-    const std::u16string_view model = FieldView(ack.szModel);
-    if (model.empty())
-        CopyTextIfFits(item.szModel, GetModelName(FieldView(ack.szFW)));
+    if (wholeModel.empty())
+        SetModelText(item, GetModelName(FieldView(ack.szFW)));
     else
-        CopyTextIfFits(item.szModel, model);
+        SetModelText(item, wholeModel);
     CopyTextIfFits(item.szDeviceID, FieldView(ack.szDeviceID));
     CopyTextIfFits(item.szFirmware, FieldView(ack.szFW));
     return item;
@@ -122,11 +123,12 @@ int CControl::OnSocketMsg(MAC_PACKET_T* packet, const MAC_ADAPTER_T* adapter)
         }
         LogDebug(u"ParseDiscoverAckMsg %d", kDiscoverAckTrace);
         DISCOVER_ACK_T ack{};
-        if (CMsgHandle::ParseDiscoverAckMsg(body.bytes, &ack, body.length, version) != 0) {
+        std::u16string wholeModel;
+        if (CMsgHandle::ParseDiscoverAckMsg(body.bytes, &ack, body.length, version, &wholeModel) != 0) {
             LogError(u"%s: ParseDiscoverAckMsg failed.", kDispatcherName);
             return -1;
         }
-        const DEVICE_ITEM_T item = DeviceItemFrom(ack);
+        const DEVICE_ITEM_T item = DeviceItemFrom(ack, wholeModel);
         UpdateDevice(&item);
         std::shared_ptr<const DiscoverObserver> observer;
         {

@@ -5,6 +5,7 @@
 
 #include <algorithm>
 #include <cstddef>
+#include <limits>
 
 namespace {
 
@@ -16,22 +17,41 @@ template <std::size_t N> void CopyField(char16_t (&field)[N], std::u16string_vie
 
 } // namespace
 
+std::u16string_view ModelText(const DEVICE_ITEM_T& item)
+{
+    return item.strLongModel.empty() ? FieldView(item.szModel) : std::u16string_view(item.strLongModel);
+}
+
+void SetModelText(DEVICE_ITEM_T& item, std::u16string_view model)
+{
+    if (model.size() < std::size(item.szModel)) {
+        CopyTextIfFits(item.szModel, model);
+        item.strLongModel.clear();
+        return;
+    }
+    CopyTextCut(item.szModel, std::size(item.szModel), model);
+    item.strLongModel = model;
+}
+
 DeviceTextViews DeviceTexts(const DEVICE_ITEM_T& item)
 {
-    return {FieldView(item.szIP), FieldView(item.szMAC), FieldView(item.szModel), FieldView(item.szDeviceID),
+    return {FieldView(item.szIP), FieldView(item.szMAC), ModelText(item), FieldView(item.szDeviceID),
         FieldView(item.szFirmware)};
 }
 
 CPackedDeviceTexts::CPackedDeviceTexts(const DEVICE_ITEM_T& item)
 {
-    const DeviceTextViews texts = DeviceTexts(item);
+    DeviceTextViews texts = DeviceTexts(item);
     std::size_t length = 0;
-    for (const std::u16string_view text : texts)
+    for (std::u16string_view& text : texts) {
+        // The fields hold at most 64 units and a model name at most what one frame carries, so
+        // every length fits its unit; the cut only guards the packing.
+        text = text.substr(0, std::numeric_limits<char16_t>::max());
         length += 1 + text.size();
+    }
     // Exactly as long as needed: appending would leave the slack of doubling in every entry.
     m_packed.reserve(length);
     for (const std::u16string_view text : texts) {
-        // A field holds at most 64 units, so its length fits one unit.
         m_packed.push_back(static_cast<char16_t>(text.size()));
         m_packed.append(text);
     }
@@ -57,7 +77,7 @@ DEVICE_ITEM_T CPackedDeviceTexts::Unpacked() const
     const DeviceTextViews texts = Texts();
     CopyField(item.szIP, texts[0]);
     CopyField(item.szMAC, texts[1]);
-    CopyField(item.szModel, texts[2]);
+    SetModelText(item, texts[2]);
     CopyField(item.szDeviceID, texts[3]);
     CopyField(item.szFirmware, texts[4]);
     return item;

@@ -12,6 +12,11 @@ using DeviceTextViews = std::array<std::u16string_view, 5>;
 
 DeviceTextViews DeviceTexts(const DEVICE_ITEM_T& item);
 
+// The entry's whole model name, however long; and setting it, cut into szModel when it does
+// not fit (the record keeps its capacity) and kept whole beside it.
+std::u16string_view ModelText(const DEVICE_ITEM_T& item);
+void SetModelText(DEVICE_ITEM_T& item, std::u16string_view model);
+
 // The control core's table and the window's copy of it keep one of these per device. The entry
 // itself, with fixed-width fields that are mostly empty, costs 360 bytes; its texts packed, each
 // after a unit holding its length, take about 180 with the string and its allocation, which at

@@ -5,6 +5,7 @@
 #include "protocol/records.h"
 
 #include <cstdint>
+#include <string>
 #include <string_view>
 
 inline constexpr int kMsgBufferSize = 4096;
@@ -41,7 +42,10 @@ public:
 
     // Parsers decrypt `body` in place (it must hold a zero byte after `length` bytes) and fill the
     // record; 0 on success, -1 with a log line on malformed input.
-    static int ParseDiscoverAckMsg(std::uint8_t* body, DISCOVER_ACK_T* out, int length, int version);
+    // `wholeModel`, if given, gets the "Model" text whole, however long, where the record's field
+    // keeps only what fits its capacity.
+    static int ParseDiscoverAckMsg(
+        std::uint8_t* body, DISCOVER_ACK_T* out, int length, int version, std::u16string* wholeModel = nullptr);
     static int ParseReportConfigMsg(
         std::uint8_t* body, REPORT_CONFIG_MSG_T* out, std::u16string_view keyString, int length, int version);
     static int ParseAckMsg(

@@ -123,6 +123,17 @@ void CopyElementText(const ReplyElement& element, std::span<char16_t> field)
     CopyTextCut(field.data(), field.size(), Utf8ToUtf16Lossy(text));
 }
 
+// The element's whole text as UTF-16 with U+FFFD for bad bytes, up to a zero unit as a field
+// would read it. An element without text leaves `text` as it is.
+void KeepWholeText(const ReplyElement& element, std::u16string& text)
+{
+    if (!element.hasText)
+        return;
+    text = Utf8ToUtf16Lossy(element.text);
+    if (const std::size_t zero = text.find(u'\0'); zero != std::u16string::npos)
+        text.resize(zero);
+}
+
 // The element's text read as atoi reads it: leading blanks, an optional sign, then digits up to
 // the first non-digit; 0 without digits or text. Values beyond int saturate.
 std::int32_t ElementNumber(const ReplyElement& element)
@@ -243,13 +254,23 @@ void ReadProtocalAndParams(const ReplyElement& root, char16_t (&protocol)[N], Re
 
 } // namespace
 
-int CMsgHandle::ParseDiscoverAckMsg(std::uint8_t* body, DISCOVER_ACK_T* out, int length, int version)
+int CMsgHandle::ParseDiscoverAckMsg(
+    std::uint8_t* body, DISCOVER_ACK_T* out, int length, int version, std::u16string* wholeModel)
 {
+    if (wholeModel)
+        wholeModel->clear();
     const ReplyElement* root = BeginParse(kParseDiscoverAck, body, out, length, version >= 2, kAnyDeviceKey);
     if (!root)
         return -1;
-    ReadProtocalAndParams(*root, out->szProtocal,
-        [out](const ReplyElement& params) { ReadParams(params, kDiscoverAckRules, *out, "MsgSeq"sv, &out->nMsgSeq); });
+    ReadProtocalAndParams(*root, out->szProtocal, [out, wholeModel](const ReplyElement& params) {
+        ReadParams(params, kDiscoverAckRules, *out, "MsgSeq"sv, &out->nMsgSeq);
+        if (!wholeModel)
+            return;
+        // As the field: the last "Model" with text wins.
+        for (const ReplyElement* p = FirstChild(params); p; p = NextSibling(*p))
+            if (p->name == "Model"sv)
+                KeepWholeText(*p, *wholeModel);
+    });
     return 0;
 }
 

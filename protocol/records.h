@@ -2,6 +2,7 @@
 #pragma once
 
 #include <cstdint>
+#include <string>
 
 // Request of a Discover.
 struct DISCOVER_MSG_T {
@@ -83,4 +84,7 @@ struct DEVICE_ITEM_T {
     char16_t szDeviceID[12];
     char16_t szFirmware[64];
     DEVICE_ITEM_T* pNext;
+    // The whole model name when it does not fit szModel, which then holds it cut (a mend: a
+    // longer name was blanked). Set and read through SetModelText and ModelText.
+    std::u16string strLongModel;
 };

@@ -2,6 +2,7 @@
 #include "core_test_support.h"
 
 #include "core/control.h"
+#include "core/packed_device_texts.h"
 #include "transport/mac_proto_control.h"
 
 #include <gtest/gtest.h>
@@ -210,8 +211,8 @@ TEST_F(DispatchTest, DiscoverAckSetsTheEnvelopeModeEvenWhenItFailsToParse)
 
 TEST_F(DispatchTest, DeviceEntryTakesOnlyTextsThatFitAndFillsAMissingModel)
 {
-    // The entry keeps the record's whole model (64 units each); the record's device ID field is
-    // wider than the entry's (24/12 units).
+    // The entry keeps the reply's whole model, also beyond the record's 64 units; the record's
+    // device ID field is wider than the entry's (24/12 units).
     struct Case {
         DiscoverFields fields;
         std::u16string model;
@@ -225,13 +226,15 @@ TEST_F(DispatchTest, DeviceEntryTakesOnlyTextsThatFitAndFillsAMissingModel)
             std::u16string(23, u'm'), std::u16string(11, u'7'), u"113.30.10.114"},
         {{.mac = "0A1B2C3D4E5F", .model = std::string(63, 'm'), .deviceId = std::string(12, '7')},
             std::u16string(63, u'm'), u"", u"113.30.10.114"},
+        {{.mac = "0A1B2C3D4E5F", .model = std::string(200, 'm')}, std::u16string(200, u'm'), u"0101", u"113.30.10.114"},
     };
     for (const Case& c : cases) {
         m_control->ClearDeviceList();
         auto packet = MakeDiscoverAck(c.fields, kAwaitedMac);
         ASSERT_EQ(Dispatch(*packet), 0);
         const DEVICE_ITEM_T item = OnlyDevice();
-        EXPECT_EQ(FieldView(item.szModel), c.model) << c.fields.model << " / " << c.fields.firmware;
+        EXPECT_EQ(ModelText(item), c.model) << c.fields.model << " / " << c.fields.firmware;
+        EXPECT_EQ(FieldView(item.szModel), c.model.substr(0, 63)) << "the record keeps its capacity";
         EXPECT_EQ(FieldView(item.szDeviceID), c.deviceId) << c.fields.deviceId;
         EXPECT_EQ(FieldView(item.szIP), u"198.18.0.20");
         EXPECT_EQ(FieldView(item.szFirmware), c.firmware);

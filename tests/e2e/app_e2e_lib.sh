@@ -45,6 +45,30 @@ app_wait_window() {
     return 1
 }
 
+# Waits up to $2 seconds for a visible window titled exactly $1 (a message dialog carries its
+# caption as title); prints its id.
+app_wait_titled_window() {
+    local i id
+    for ((i = 0; i < $2 * 10; i++)); do
+        id=$(app_x xdotool search --onlyvisible --name "^$1\$" 2>/dev/null | head -n1) && [ -n "$id" ] && {
+            echo "$id"
+            return 0
+        }
+        sleep 0.1
+    done
+    return 1
+}
+
+# Waits up to $2 seconds until no visible window is titled exactly $1.
+app_wait_titled_window_gone() {
+    local i
+    for ((i = 0; i < $2 * 10; i++)); do
+        [ -z "$(app_x xdotool search --onlyvisible --name "^$1\$" 2>/dev/null)" ] && return 0
+        sleep 0.1
+    done
+    return 1
+}
+
 # Clicks at (x, y) relative to window $1.
 app_click() {
     app_x xdotool mousemove --window "$1" "$2" "$3" click 1

@@ -2,8 +2,8 @@
 # End-to-end: the real lanseeker window on a private X display, in a private network namespace,
 # against simulated devices in another: discovery fills the list, a click on a row opens the
 # settings panel with the device's configuration, Refresh empties the search, the list, the panel
-# and the device table and discovers again, a search, the panel and an export work by keyboard
-# alone, the window carries its icon, a silent device gives the failure message, the About
+# and the device table and discovers again, a search, the panel, an update with typed credentials
+# and an export work by keyboard alone, the window carries its icon, a silent device gives the failure message, the About
 # dialog opens, and a second start brings the running copy's window to the front.
 set -euo pipefail
 build=${1:?usage: test_app.sh BUILD-DIR}
@@ -51,6 +51,8 @@ model = Cobalt Gate Reader
 firmware = 130.1.0.2
 envelope = plain
 lan_type = 0
+user = keys
+password = Typed-7
 INI
 cat >"$work/quitter.ini" <<'INI'
 [device.4]
@@ -63,7 +65,7 @@ INI
 macs=(025E00000A01 025E00000A02 025E00000A03 025E00000A04)
 
 netns_background ip netns exec "$NS_SIM" "$bin/lanseeker-devsim" --interface "$VETH_SIM" --scenario "$work/devices.ini" \
-    >"$work/devsim.log" 2>&1
+    --record "$work/record.jsonl" >"$work/devsim.log" 2>&1
 devsim_pid=${NETNS_PIDS[-1]}
 netns_background ip netns exec "$NS_SIM" "$bin/lanseeker-devsim" --interface "$VETH_SIM" --scenario "$work/quitter.ini" \
     >"$work/quitter.log" 2>&1
@@ -163,7 +165,10 @@ expect_listed_anew "not listed by a Search after Refresh (search edit not emptie
 [ "$(new_lines 025E00000A04)" -eq 1 ] || netns_fail "the silent 025E00000A04 came back after Refresh (device table not emptied)"
 echo "ok: Refresh emptied the search, the list, the panel and the device table and discovered again"
 
-# Keyboard only: a search typed and run with Enter, Tab to the list, Space opens the row's panel,
+# Keyboard only: a search typed and run with Enter, Tab to the list, Space opens the row's panel;
+# Tab through the panel to User Name and Password, typed, and to Update, Space presses it, Tab
+# from the question's close button to OK and Space confirms (the message dialogs ignore Enter
+# and Escape); Space closes the result, and the panel gives the keyboard back to the list;
 # Shift+Tab back to Export, and Enter saves in its dialog; Space closes the message.
 app_click "$main" 150 106 # the window has the keyboard, in the search field
 listed=$(new_lines 025E00000A03)
@@ -175,6 +180,33 @@ panels=$(grep -c "ShowdateDevices: DHCP=0,IP=198.18.1.3," "$work/log.txt" || tru
 app_x xdotool key --delay 50 Tab Tab Tab Tab space
 netns_wait_for_count "ShowdateDevices: DHCP=0,IP=198.18.1.3," $((panels + 1)) 5 "$work/log.txt" \
     || netns_fail "Space on the list did not open the row's panel"
+app_wait_region "$main" "${edge[@]}" not "$panel_hidden" 3 || netns_fail "the settings panel did not show for Space"
+# The device is on DHCP, so its address fields are disabled: the DHCP switch, then User Name.
+app_x xdotool key --delay 50 Tab Tab ctrl+a
+app_x xdotool type --delay 20 "keys"
+app_x xdotool key --delay 50 Tab ctrl+a
+app_x xdotool type --delay 20 "Typed-7"
+app_x xdotool key --delay 50 Tab space
+app_wait_titled_window Update 5 >/dev/null || netns_fail "Space on Update asked no question"
+app_x xdotool key --delay 50 Tab space
+app_wait_titled_window Result 10 >/dev/null || netns_fail "no result message after the update was confirmed"
+app_wait_titled_window_gone Update 1 || netns_fail "the update question is still up"
+app_x xdotool key space
+app_wait_titled_window_gone Result 3 || netns_fail "Space did not close the result message"
+app_wait_region "$main" "${edge[@]}" is "$panel_hidden" 3 || netns_fail "the panel stayed open: the update did not succeed"
+python3 - "$work/record.jsonl" <<'PY' || netns_fail "the simulator's record shows no update of 025E00000A03 with the typed login"
+import json, sys
+records = [json.loads(line) for line in open(sys.argv[1], encoding="utf-8")]
+mine = [r for r in records if r["device"] == "025E00000A03"]
+updates = [r for r in mine if r["request"] == "UpdateConfig"]
+assert len(updates) == 1, updates
+assert updates[0]["items"] == ["Config.Network.LAN.Type=0"], updates[0]["items"]
+# Typed as the device reported it, the login needs no Authenticate (any other is refused and
+# sends no update); one that went out carries what was typed.
+logins = [dict(r["params"]) for r in mine if r["request"] == "Authenticate"]
+assert all(p.get("User") == "keys" and p.get("Pwd") == "Typed-7" for p in logins), logins
+print("update of 025E00000A03:", updates[0]["items"])
+PY
 app_x xdotool key --delay 50 shift+Tab space
 sleep 1
 app_x xdotool key ctrl+a
@@ -184,7 +216,7 @@ app_wait_window 663 283 5 >/dev/null || netns_fail "no message after Enter in th
 app_x xdotool key space
 app_wait_window_gone 663 283 3 || netns_fail "Space did not close the export message"
 [ "$(grep -c '025E00000A03' "$work/keys.csv" 2>/dev/null || true)" -eq 1 ] || netns_fail "Enter in the save dialog wrote no export of the searched device"
-echo "ok: search, the panel and the export by keyboard alone"
+echo "ok: search, the panel, an update with typed credentials and the export by keyboard alone"
 app_click "$main" 150 106
 app_x xdotool key ctrl+a BackSpace
 expect_listed_anew "not listed again once the search was emptied" app_x xdotool key Return

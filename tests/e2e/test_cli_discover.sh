@@ -89,7 +89,9 @@ expect_rc rights 3
 expect_text rights err "As root, run: setcap cap_net_raw+ep $nobody_bin/lanseeker-cli"
 
 # The workbook: every cell the text the CSV of the same devices holds, stored as text; rooms and
-# firmware a spreadsheet would read as numbers, dates or formulas, long and non-ASCII models.
+# firmware a spreadsheet would read as numbers, dates or formulas, long and non-ASCII models (one
+# of 120 characters, beyond the 64 units of the wire record's field and within the 127 of the
+# simulator's ini values, is written whole).
 cli_stop_devsim
 cat >"$work/mangled.ini" <<'INI'
 [device.1]
@@ -126,9 +128,19 @@ count = 20
 mac = 02:5E:00:00:61:01
 ip = 198.18.61.1
 INI
+long_model="BERYL $(printf 'X%.0s' $(seq 108)) END 1"
+printf '[device.6]\nmac = 02:5E:00:00:60:06\nip = 198.18.60.6\nmodel = %s\n' "$long_model" >>"$work/mangled.ini"
 cli_start_devsim "$work/mangled.ini" --quiet
 cli mangled_csv discover --wait 1 --format csv
 expect_rc mangled_csv 0
+grep -qF "\"$long_model\"" "$work/mangled_csv.out" || fail "csv: the 120-character model is not written whole"
+cli mangled_json discover --wait 1 --format json
+expect_rc mangled_json 0
+python3 - "$work/mangled_json.out" "$long_model" <<'PY' || fail "json: the 120-character model is not written whole"
+import json, sys
+models = {d["mac"]: d["model"] for d in json.load(open(sys.argv[1]))}
+assert len(sys.argv[2]) == 120 and models["025E00006006"] == sys.argv[2], models.get("025E00006006")
+PY
 cli mangled_xlsx discover --wait 1 --format XLSX --output "$work/devices.xlsx"
 expect_rc mangled_xlsx 0
 [ -s "$work/mangled_xlsx.out" ] && fail "xlsx: something went to standard output"
@@ -150,7 +162,7 @@ cells = [list(row) for row in sheet.iter_rows()]
 kinds = {(c.coordinate, c.data_type) for row in cells for c in row if c.value is not None and c.data_type != "s"}
 assert not kinds, f"cells not stored as text: {sorted(kinds)}"
 book = [["" if c.value is None else c.value for c in row] for row in cells]
-assert len(texts) == 26 and len(book) == len(texts), f"{len(book)} rows in the workbook, {len(texts)} in the CSV"
+assert len(texts) == 27 and len(book) == len(texts), f"{len(book)} rows in the workbook, {len(texts)} in the CSV"
 assert book[0] == texts[0], (book[0], texts[0])
 numbers = [str(n) for n in range(1, len(texts))]
 assert [r[0] for r in book[1:]] == numbers == [r[0] for r in texts[1:]], "ID column"

@@ -269,19 +269,24 @@ TEST_F(ExportTest, LongAndNonAsciiModelNamesAreShownAndWrittenWhole)
 {
     const std::u16string longModel = u"BERYL INDOOR PANEL 10 WITH CAM"; // 30 characters
     const std::u16string germanModel = u"T\u00FCrsprechstelle Au\u00DFen 5";
+    // Beyond the 64 units of the wire record's field.
+    const std::string veryLongModel = "BERYL " + std::string(188, 'X') + " END 1";
     Report(u"198.18.1.1", u"025E00000A01", longModel, u"101", u"114.2.0.7");
     Report(u"198.18.1.2", u"025E00000A02", germanModel, u"102", u"114.2.0.7");
+    Report(u"198.18.1.4", u"025E00000A04", AsciiToUtf16(veryLongModel), u"104", u"114.2.0.7");
     window->UpdateDeviceList();
     Report(u"198.18.1.3", u"025E00000A03", u"ASTER", u"103", u"114.2.0.7");
     window->UpdateDeviceList(); // a change rewrites the rows as stored
     EXPECT_EQ(window->DeviceList()->GetItemText(0, 4), longModel);
     EXPECT_EQ(window->DeviceList()->GetItemText(1, 4), germanModel);
+    EXPECT_EQ(window->DeviceList()->GetItemText(2, 4), AsciiToUtf16(veryLongModel));
 
     CModalScript script;
     script.ChooseFile(Path("models.csv")).AnswerMessage(true);
     Export(script);
     const std::string bytes = ReadBytes(Path("models.csv"));
     EXPECT_NE(bytes.find("\"BERYL INDOOR PANEL 10 WITH CAM\""), std::string::npos) << bytes;
+    EXPECT_NE(bytes.find("\"" + veryLongModel + "\""), std::string::npos) << bytes;
     EXPECT_NE(bytes.find("\"T\xC3\xBCrsprechstelle Au\xC3\x9F"
                          "en 5\""),
         std::string::npos)

@@ -3,6 +3,7 @@
 
 #include "base/wide_text.h"
 #include "core/control.h"
+#include "core/packed_device_texts.h"
 
 #include <string_view>
 
@@ -12,7 +13,7 @@ inline void ReportTestDevice(std::u16string_view ip, std::u16string_view mac, st
     DEVICE_ITEM_T item{};
     CopyTextIfFits(item.szIP, ip);
     CopyTextIfFits(item.szMAC, mac);
-    CopyTextIfFits(item.szModel, model);
+    SetModelText(item, model);
     CopyTextIfFits(item.szDeviceID, room);
     CopyTextIfFits(item.szFirmware, firmware);
     CControl::GetInstance()->UpdateDevice(&item);

@@ -4,6 +4,7 @@
 #include "base/wide_text.h"
 #include "core/control.h"
 #include "core/discover_request.h"
+#include "core/packed_device_texts.h"
 #include "protocol/msg_handle.h"
 
 #include <algorithm>
@@ -42,7 +43,7 @@ std::vector<DEVICE_RECORD_T> Discover(
         DEVICE_RECORD_T device;
         device.strIp = Utf16ToUtf8(FieldView(item->szIP));
         device.strMac = Utf16ToUtf8(FieldView(item->szMAC));
-        device.strModel = Utf16ToUtf8(FieldView(item->szModel));
+        device.strModel = Utf16ToUtf8(ModelText(*item));
         device.strRoom = Utf16ToUtf8(FieldView(item->szDeviceID));
         device.strFirmware = Utf16ToUtf8(FieldView(item->szFirmware));
         if (const auto seen = session.Seen(FieldView(item->szMAC))) {
