@@ -8,7 +8,7 @@ class CGenericRightsProbe : public QGenericPlugin {
     Q_PLUGIN_METADATA(IID QGenericPluginFactoryInterface_iid FILE "generic_probe.json")
 public:
     CGenericRightsProbe() { WriteLoadingThreadRights("generic"); }
-    QObject* create(const QString& /*name*/, const QString& /*spec*/) override { return new QObject(); }
+    QObject* create(const QString& /*name*/, const QString& /*parameters*/) override { return new QObject(); }
 };
 
 #include "generic_probe.moc"
