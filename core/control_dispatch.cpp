@@ -123,7 +123,9 @@ int CControl::OnSocketMsg(MAC_PACKET_T* packet, const MAC_ADAPTER_T* adapter)
         }
         LogDebug(u"ParseDiscoverAckMsg %d", kDiscoverAckTrace);
         DISCOVER_ACK_T ack{};
-        std::u16string wholeModel;
+        // Reused across replies: the parser clears it, and the worker keeps its capacity instead
+        // of allocating for every model name longer than a short string holds.
+        thread_local std::u16string wholeModel;
         if (CMsgHandle::ParseDiscoverAckMsg(body.bytes, &ack, body.length, version, &wholeModel) != 0) {
             LogError(u"%s: ParseDiscoverAckMsg failed.", kDispatcherName);
             return -1;
