@@ -4,7 +4,6 @@
 #include "app/device_list_rows.h"
 #include "base/wide_text.h"
 #include "core/control.h"
-#include "core/packed_device_texts.h"
 #include "protocol/records.h"
 #include "transport/mac_proto_control.h"
 
@@ -14,7 +13,6 @@
 #include <algorithm>
 #include <chrono>
 #include <mutex>
-#include <unordered_map>
 #include <utility>
 #include <vector>
 
@@ -52,14 +50,8 @@ QString ConflictTip(const std::string& ip, const std::string& ownMac, const std:
 
 } // namespace
 
-struct CWindowHealth::ROUND_T {
-    std::mutex lock;
-    // By MAC text: a device that answers twice in a round counts once.
-    std::unordered_map<std::string, HEALTH_SIGHTING_T> answers;
-};
-
 CWindowHealth::CWindowHealth()
-    : m_round(std::make_shared<ROUND_T>())
+    : m_state(std::make_shared<STATE_T>())
 {
 }
 
@@ -72,58 +64,49 @@ CWindowHealth::~CWindowHealth()
 void CWindowHealth::Listen()
 {
     m_bListening = true;
-    // The observer holds the round, not the window: a reply in flight at the close finds it still.
-    CControl::GetInstance()->SetDiscoverObserver([round = m_round](const MAC_PACKET_T&, const DISCOVER_ACK_T&,
+    // Each answer goes to the tracker as it comes: at 100,000 devices a round's answers kept
+    // aside until the next Discover would cost tens of megabytes beside the tracker's own.
+    CControl::GetInstance()->SetDiscoverObserver([state = m_state](const MAC_PACKET_T&, const DISCOVER_ACK_T&,
                                                      const DEVICE_ITEM_T& item, const MAC_ADAPTER_T* adapter) {
+        const HealthClock::time_point when = HealthClock::now();
+        // Only what the window's marks show (silence, address conflicts, subnet mismatches) and
+        // where it was heard. Model, room and firmware would cost each of 100,000 devices copies
+        // in the tracker for nothing the window draws.
         HEALTH_SIGHTING_T sighting;
         sighting.strMac = Utf16ToUtf8(FieldView(item.szMAC));
         sighting.strIp = Utf16ToUtf8(FieldView(item.szIP));
-        sighting.strModel = Utf16ToUtf8(ModelText(item));
-        sighting.strRoom = Utf16ToUtf8(FieldView(item.szDeviceID));
-        sighting.strFirmware = Utf16ToUtf8(FieldView(item.szFirmware));
         if (adapter != nullptr) {
             sighting.strInterface = Utf16ToUtf8(FieldView(adapter->szName));
             sighting.strAdapterIp = Utf16ToUtf8(FieldView(adapter->szIP));
             sighting.nAdapterPrefix = adapter->nIpv4Prefix;
         }
-        std::lock_guard guard(round->lock);
-        // The tracker's bound is the table's; a flood of new senders stops here as well.
-        if (round->answers.size() < kMaxDevices || round->answers.contains(sighting.strMac))
-            round->answers.insert_or_assign(sighting.strMac, std::move(sighting));
+        std::lock_guard guard(state->lock);
+        if (state->bRoundRunning)
+            state->tracker.Answer(std::move(sighting), when);
     });
 }
 
 void CWindowHealth::EndRound(HealthClock::time_point when)
 {
-    std::unordered_map<std::string, HEALTH_SIGHTING_T> answers;
-    {
-        std::lock_guard guard(m_round->lock);
-        answers.swap(m_round->answers);
-    }
+    std::lock_guard guard(m_state->lock);
     // Closing a round no Discover opened would count every listed device as not answering.
-    if (!std::exchange(m_bRoundRunning, true))
-        return;
-    std::vector<HEALTH_SIGHTING_T> sightings;
-    sightings.reserve(answers.size());
-    for (auto& [mac, sighting] : answers)
-        sightings.push_back(std::move(sighting));
-    m_tracker.Round(sightings, when);
+    if (std::exchange(m_state->bRoundRunning, true))
+        m_state->tracker.CloseRound(when);
 }
 
 void CWindowHealth::Clear()
 {
-    {
-        std::lock_guard guard(m_round->lock);
-        m_round->answers.clear();
-    }
-    m_bRoundRunning = false;
-    m_tracker.Clear();
+    std::lock_guard guard(m_state->lock);
+    m_state->bRoundRunning = false;
+    m_state->tracker.Clear();
 }
 
 LIST_ROW_LOOK_T CWindowHealth::RowLook(const std::u16string& mac) const
 {
     LIST_ROW_LOOK_T look;
-    const DEVICE_HEALTH_T* health = m_tracker.Find(Utf16ToUtf8(mac));
+    std::lock_guard guard(m_state->lock);
+    const CDeviceHealth& tracker = m_state->tracker;
+    const DEVICE_HEALTH_T* health = tracker.Find(Utf16ToUtf8(mac));
     if (health == nullptr)
         return look;
     QStringList tips;
@@ -135,9 +118,9 @@ LIST_ROW_LOOK_T CWindowHealth::RowLook(const std::u16string& mac) const
     }
     if (health->bIpConflict) {
         look.nMarkColumn = kColumnIp;
-        const auto conflict = m_tracker.Conflicts().find(health->last.strIp);
+        const auto conflict = tracker.Conflicts().find(health->last.strIp);
         tips << ConflictTip(health->last.strIp, health->last.strMac,
-            conflict != m_tracker.Conflicts().end() ? conflict->second : std::vector<std::string>{});
+            conflict != tracker.Conflicts().end() ? conflict->second : std::vector<std::string>{});
     }
     if (health->bSubnetMismatch) {
         look.nMarkColumn = kColumnIp;
@@ -151,17 +134,17 @@ LIST_ROW_LOOK_T CWindowHealth::RowLook(const std::u16string& mac) const
 
 QString CWindowHealth::StatusText(int shownRows, HealthClock::time_point now) const
 {
-    const auto last = m_tracker.LastRound();
+    std::lock_guard guard(m_state->lock);
+    const CDeviceHealth& tracker = m_state->tracker;
+    const auto last = tracker.LastRound();
     // Until the first round closes the answers are still coming in: "0 online" would be wrong.
     if (!last)
         return QStringLiteral("%1 shown \u00B7 first Discover round under way").arg(shownRows);
-    std::size_t mismatches = 0;
-    for (const auto& [mac, health] : m_tracker.Devices())
-        mismatches += health.bSubnetMismatch ? 1 : 0;
-    const std::size_t conflicts = m_tracker.Conflicts().size();
+    const std::size_t mismatches = tracker.SubnetMismatchCount();
+    const std::size_t conflicts = tracker.Conflicts().size();
     QStringList parts;
-    parts << QStringLiteral("%1 online").arg(m_tracker.OnlineCount()) << QStringLiteral("%1 shown").arg(shownRows)
-          << QStringLiteral("%1 silent").arg(m_tracker.SilentCount())
+    parts << QStringLiteral("%1 online").arg(tracker.OnlineCount()) << QStringLiteral("%1 shown").arg(shownRows)
+          << QStringLiteral("%1 silent").arg(tracker.SilentCount())
           << (conflicts == 1 ? QStringLiteral("1 IP conflict") : QStringLiteral("%1 IP conflicts").arg(conflicts));
     if (mismatches > 0)
         parts << (mismatches == 1 ? QStringLiteral("1 subnet mismatch")

@@ -1,6 +1,6 @@
-// The main window's view of device health: collects the DiscoverAcks that come in between two
-// Discovers, hands each such round to the engine's tracker, and says how a row and the status
-// line under the list show what the tracker found. It judges nothing itself.
+// The main window's view of device health: hands the engine's tracker each DiscoverAck as it
+// comes in and closes a round at every Discover, and says how a row and the status line under
+// the list show what the tracker found. It judges nothing itself.
 #pragma once
 
 #include "controls/my_list_ctrl.h"
@@ -9,6 +9,7 @@
 #include <QString>
 
 #include <memory>
+#include <mutex>
 #include <string>
 
 class CWindowHealth final {
@@ -18,17 +19,18 @@ public:
     CWindowHealth(const CWindowHealth&) = delete;
     CWindowHealth& operator=(const CWindowHealth&) = delete;
 
-    // Collects the engine's DiscoverAcks from now on (until destroyed).
+    // Hands the engine's DiscoverAcks to the tracker from now on (until destroyed).
     void Listen();
-    // Ends the running round, its answers to the tracker, and starts the next. Called at every
-    // Discover; the first after Listen or Clear only starts one, as no Discover came before it.
+    // Closes the running round and opens the next. Called at every Discover; the first after
+    // Listen or Clear only opens one, as no Discover came before it, and answers before it
+    // are not taken.
     void EndRound(HealthClock::time_point when);
     // As a Refresh empties the list: every device and the running round's answers forgotten.
     void Clear();
 
-    const CDeviceHealth& Tracker() const { return m_tracker; }
-    // The tracker as tests feed it.
-    CDeviceHealth& Tracker() { return m_tracker; }
+    // The tracker as tests feed and read it, with no replies coming in.
+    const CDeviceHealth& Tracker() const { return m_state->tracker; }
+    CDeviceHealth& Tracker() { return m_state->tracker; }
 
     // The look of the row showing the device with this MAC text.
     LIST_ROW_LOOK_T RowLook(const std::u16string& mac) const;
@@ -37,11 +39,15 @@ public:
     QString StatusText(int shownRows, HealthClock::time_point now) const;
 
 private:
-    struct ROUND_T;
+    // The tracker and whether a round is open, fed on the control core's worker thread and
+    // read on the window's. Shared with the engine's observer, which may still be running when
+    // the window goes.
+    struct STATE_T {
+        std::mutex lock;
+        CDeviceHealth tracker;
+        bool bRoundRunning = false;
+    };
 
-    CDeviceHealth m_tracker;
-    // Shared with the engine's observer, which may still be running when the window goes.
-    std::shared_ptr<ROUND_T> m_round;
+    std::shared_ptr<STATE_T> m_state;
     bool m_bListening = false;
-    bool m_bRoundRunning = false;
 };

@@ -4,7 +4,8 @@
 #include <arpa/inet.h>
 
 #include <algorithm>
-#include <set>
+#include <string_view>
+#include <utility>
 
 namespace {
 
@@ -68,7 +69,9 @@ void CDeviceHealth::Clear()
 {
     m_devices.clear();
     m_conflicts.clear();
+    m_answerEvents.clear();
     m_nSilent = 0;
+    m_nSubnetMismatches = 0;
     m_lastRound.reset();
 }
 
@@ -88,41 +91,46 @@ DEVICE_HEALTH_T* CDeviceHealth::Track(const std::string& mac)
             ++m_nUntracked;
             return nullptr;
         }
+        if (oldest->second.bSubnetMismatch)
+            --m_nSubnetMismatches;
         m_devices.erase(oldest);
         --m_nSilent;
     }
     return &m_devices[mac];
 }
 
-std::vector<HEALTH_EVENT_T> CDeviceHealth::Round(
-    const std::vector<HEALTH_SIGHTING_T>& answers, HealthClock::time_point when)
+void CDeviceHealth::Answer(HEALTH_SIGHTING_T answer, HealthClock::time_point when)
 {
-    std::vector<HEALTH_EVENT_T> events;
+    DEVICE_HEALTH_T* device = Track(answer.strMac);
+    if (device == nullptr)
+        return;
+    device->nAnsweredRound = m_nRounds + 1;
+    if (device->bSilent) {
+        --m_nSilent;
+        m_answerEvents.push_back({HealthEventKind::Back, answer.strMac, answer.strIp, {}, {}});
+    }
+    const bool wasMismatched = device->bSubnetMismatch;
+    device->bSubnetMismatch = OutsideAdapterSubnet(answer).value_or(false);
+    if (device->bSubnetMismatch && !wasMismatched) {
+        ++m_nSubnetMismatches;
+        m_answerEvents.push_back({HealthEventKind::SubnetMismatch, answer.strMac, answer.strIp, {},
+            answer.strAdapterIp + "/" + std::to_string(answer.nAdapterPrefix)});
+    } else if (!device->bSubnetMismatch && wasMismatched) {
+        --m_nSubnetMismatches;
+    }
+    device->last = std::move(answer);
+    device->lastSeen = when;
+    device->nMissedRounds = 0;
+    device->bSilent = false;
+}
+
+std::vector<HEALTH_EVENT_T> CDeviceHealth::CloseRound(HealthClock::time_point when)
+{
+    std::vector<HEALTH_EVENT_T> events = std::exchange(m_answerEvents, {});
     ++m_nRounds;
     m_lastRound = when;
-    std::set<std::string> answered;
-    for (const HEALTH_SIGHTING_T& answer : answers) {
-        DEVICE_HEALTH_T* device = Track(answer.strMac);
-        if (device == nullptr)
-            continue;
-        answered.insert(answer.strMac);
-        if (device->bSilent) {
-            --m_nSilent;
-            events.push_back({HealthEventKind::Back, answer.strMac, answer.strIp, {}, {}});
-        }
-        const bool wasMismatched = device->bSubnetMismatch;
-        device->last = answer;
-        device->lastSeen = when;
-        device->nMissedRounds = 0;
-        device->bSilent = false;
-        device->bSubnetMismatch = OutsideAdapterSubnet(answer).value_or(false);
-        if (device->bSubnetMismatch && !wasMismatched) {
-            events.push_back({HealthEventKind::SubnetMismatch, answer.strMac, answer.strIp, {},
-                answer.strAdapterIp + "/" + std::to_string(answer.nAdapterPrefix)});
-        }
-    }
     for (auto& [mac, device] : m_devices) {
-        if (answered.count(mac) != 0)
+        if (device.nAnsweredRound == m_nRounds)
             continue;
         if (device.nMissedRounds < kMissedRoundsCeiling)
             ++device.nMissedRounds;
@@ -137,29 +145,47 @@ std::vector<HEALTH_EVENT_T> CDeviceHealth::Round(
     return events;
 }
 
+std::vector<HEALTH_EVENT_T> CDeviceHealth::Round(std::vector<HEALTH_SIGHTING_T> answers, HealthClock::time_point when)
+{
+    for (HEALTH_SIGHTING_T& answer : answers)
+        Answer(std::move(answer), when);
+    return CloseRound(when);
+}
+
 // A conflict holds among the devices that are online, by the address each answered from last:
 // a device missing a single round keeps its conflict, one that changes its address or falls
 // silent resolves it.
 void CDeviceHealth::UpdateConflicts(std::vector<HEALTH_EVENT_T>& events)
 {
-    std::map<std::string, std::vector<std::string>> byIp;
+    // Views sorted by address rather than a map of copies: nearly every address has one device,
+    // and only the few shared ones are kept.
+    std::vector<std::pair<std::string_view, std::string_view>> byIp; // address, MAC
     for (const auto& [mac, device] : m_devices) {
         if (!device.bSilent && !device.last.strIp.empty())
-            byIp[device.last.strIp].push_back(mac);
+            byIp.emplace_back(device.last.strIp, mac);
     }
+    // Stable: the MACs of one address stay in MAC order.
+    std::stable_sort(byIp.begin(), byIp.end(), [](const auto& a, const auto& b) { return a.first < b.first; });
     std::map<std::string, std::vector<std::string>> conflicts;
-    for (auto& [ip, macs] : byIp) {
-        if (macs.size() < 2)
-            continue;
-        const auto before = m_conflicts.find(ip);
-        // Reported again when another device joins; one leaving a larger conflict says nothing.
-        const bool joined
-            = before == m_conflicts.end() || std::any_of(macs.begin(), macs.end(), [&](const std::string& mac) {
-                  return std::find(before->second.begin(), before->second.end(), mac) == before->second.end();
-              });
-        if (joined)
-            events.push_back({HealthEventKind::Conflict, {}, ip, macs, {}});
-        conflicts.emplace(ip, std::move(macs));
+    for (auto group = byIp.begin(); group != byIp.end();) {
+        const auto groupEnd
+            = std::find_if(group, byIp.end(), [&](const auto& entry) { return entry.first != group->first; });
+        if (groupEnd - group >= 2) {
+            std::string ip(group->first);
+            std::vector<std::string> macs;
+            for (auto entry = group; entry != groupEnd; ++entry)
+                macs.emplace_back(entry->second);
+            const auto before = m_conflicts.find(ip);
+            // Reported again when another device joins; one leaving a larger conflict says nothing.
+            const bool joined
+                = before == m_conflicts.end() || std::any_of(macs.begin(), macs.end(), [&](const std::string& mac) {
+                      return std::find(before->second.begin(), before->second.end(), mac) == before->second.end();
+                  });
+            if (joined)
+                events.push_back({HealthEventKind::Conflict, {}, ip, macs, {}});
+            conflicts.emplace(std::move(ip), std::move(macs));
+        }
+        group = groupEnd;
     }
     for (const auto& [ip, macs] : m_conflicts) {
         if (conflicts.count(ip) == 0)
@@ -175,19 +201,39 @@ void CDeviceHealth::UpdateConflicts(std::vector<HEALTH_EVENT_T>& events)
 // that model drifts. Devices without a model name are nobody's siblings.
 void CDeviceHealth::UpdateFirmwareDrift(std::vector<HEALTH_EVENT_T>& events)
 {
-    std::map<std::string, std::map<std::string, std::size_t>> counts; // model -> firmware -> devices
+    // Sorted views by model and firmware rather than maps of copies; only models that run more
+    // than one firmware get a common one, as no device of the others can drift.
+    std::vector<std::pair<std::string_view, std::string_view>> running; // model, firmware
     for (const auto& [mac, device] : m_devices) {
         if (!device.bSilent && !device.last.strModel.empty())
-            ++counts[device.last.strModel][device.last.strFirmware];
+            running.emplace_back(device.last.strModel, device.last.strFirmware);
     }
-    std::map<std::string, std::string> common;
-    for (const auto& [model, firmwares] : counts) {
-        const auto top = std::max_element(
-            firmwares.begin(), firmwares.end(), [](const auto& a, const auto& b) { return a.second < b.second; });
-        const auto tied = std::count_if(
-            firmwares.begin(), firmwares.end(), [&](const auto& entry) { return entry.second == top->second; });
-        if (tied == 1)
-            common.emplace(model, top->first);
+    std::sort(running.begin(), running.end());
+    std::map<std::string_view, std::string_view> common;
+    for (auto model = running.begin(); model != running.end();) {
+        const auto modelEnd = std::find_if(
+            model, running.end(), [&](const auto& entry) { return entry.first != model->first; });
+        std::string_view top;
+        std::ptrdiff_t topCount = 0;
+        std::ptrdiff_t tied = 0;
+        std::size_t firmwares = 0;
+        for (auto firmware = model; firmware != modelEnd;) {
+            const auto firmwareEnd = std::find_if(
+                firmware, modelEnd, [&](const auto& entry) { return entry.second != firmware->second; });
+            const std::ptrdiff_t count = firmwareEnd - firmware;
+            ++firmwares;
+            if (count > topCount) {
+                top = firmware->second;
+                topCount = count;
+                tied = 1;
+            } else if (count == topCount) {
+                ++tied;
+            }
+            firmware = firmwareEnd;
+        }
+        if (firmwares > 1 && tied == 1)
+            common.emplace(model->first, top);
+        model = modelEnd;
     }
     for (auto& [mac, device] : m_devices) {
         const bool wasDrifting = device.bFirmwareDrift;

@@ -39,6 +39,8 @@ struct DEVICE_HEALTH_T {
     bool bSubnetMismatch = false;
     bool bFirmwareDrift = false;
     std::string strCommonFirmware; // of its model, when its own differs
+    // The round of its latest answer, counted from 1: Rounds() + 1 while that round is open.
+    std::uint64_t nAnsweredRound = 0;
 };
 
 enum class HealthEventKind { Silent, Back, Conflict, ConflictResolved, SubnetMismatch, FirmwareDrift };
@@ -54,15 +56,21 @@ struct HEALTH_EVENT_T {
 
 const char* HealthEventName(HealthEventKind kind);
 
-// Not thread-safe: one owner feeds and reads it.
+// Not thread-safe: one owner feeds and reads it, or guards it with a lock of its own.
 class CDeviceHealth final {
 public:
     explicit CDeviceHealth(int silentAfterRounds = kDefaultSilentRounds, std::size_t maxDevices = kMaxDevices);
 
-    // The answers of one round (a device listed twice counts once, its last listing wins) and the
-    // events it brings: returns from silence and subnet mismatches in the order of the answers,
-    // then the devices that fell silent, the conflicts and the firmware drifts.
-    std::vector<HEALTH_EVENT_T> Round(const std::vector<HEALTH_SIGHTING_T>& answers, HealthClock::time_point when);
+    // One answer of the open round, taken in as it comes: a device that answers twice counts
+    // once and its last answer wins. A returning device is online again at once.
+    void Answer(HEALTH_SIGHTING_T answer, HealthClock::time_point when);
+    // Closes the open round and returns the events it brought: returns from silence and subnet
+    // mismatches in the order of the answers, then the devices that fell silent, the conflicts
+    // and the firmware drifts.
+    std::vector<HEALTH_EVENT_T> CloseRound(HealthClock::time_point when);
+    // A whole round at once: every answer (taken over, each becomes its device's latest without
+    // a copy), then the close.
+    std::vector<HEALTH_EVENT_T> Round(std::vector<HEALTH_SIGHTING_T> answers, HealthClock::time_point when);
     // Forgets every device and when the last round closed, as a Refresh empties the list; the
     // round count stays.
     void Clear();
@@ -74,6 +82,8 @@ public:
     const std::map<std::string, std::vector<std::string>>& Conflicts() const { return m_conflicts; }
     std::size_t OnlineCount() const { return m_devices.size() - m_nSilent; }
     std::size_t SilentCount() const { return m_nSilent; }
+    // Devices, silent or not, whose latest answer came from outside the adapter's subnet.
+    std::size_t SubnetMismatchCount() const { return m_nSubnetMismatches; }
     std::uint64_t Rounds() const { return m_nRounds; }
     // When the latest round since the last Clear closed; none before the first, when nothing is
     // known yet of which devices are online.
@@ -91,6 +101,9 @@ private:
     std::map<std::string, DEVICE_HEALTH_T> m_devices;
     std::map<std::string, std::vector<std::string>> m_conflicts;
     std::size_t m_nSilent = 0;
+    std::size_t m_nSubnetMismatches = 0;
+    // Of the open round, in the order of its answers.
+    std::vector<HEALTH_EVENT_T> m_answerEvents;
     std::uint64_t m_nRounds = 0;
     std::uint64_t m_nUntracked = 0;
     std::optional<HealthClock::time_point> m_lastRound;

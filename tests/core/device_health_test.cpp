@@ -188,4 +188,46 @@ TEST(DeviceHealthTest, BoundMakesRoomOnlyFromSilentDevices)
     EXPECT_EQ(health.OnlineCount(), 2u);
 }
 
+// Answers taken one at a time while a round is open, as the window feeds them: a device that
+// answers twice counts once with its last answer, the events of the answers come with the close,
+// and the subnet mismatch count follows each device's latest answer, also when the bound drops
+// a silent device.
+TEST(DeviceHealthTest, AnswersAsTheyComeCloseWithTheRound)
+{
+    CDeviceHealth health(1, 2);
+    const auto start = HealthClock::time_point{} + std::chrono::seconds(1'800'000'000);
+    health.Answer(Seen("A", "198.18.1.1"), start);
+    health.Answer(Seen("B", "10.0.0.2"), start);
+    EXPECT_EQ(health.SubnetMismatchCount(), 1u);
+    health.Answer(Seen("A", "198.18.1.9"), start + std::chrono::seconds(1));
+    std::vector<HEALTH_EVENT_T> events = health.CloseRound(start + std::chrono::seconds(5));
+    ASSERT_EQ(events.size(), 1u);
+    EXPECT_EQ(events[0].kind, HealthEventKind::SubnetMismatch);
+    EXPECT_EQ(events[0].strMac, "B");
+    EXPECT_EQ(health.Find("A")->last.strIp, "198.18.1.9");
+    EXPECT_EQ(health.Find("A")->lastSeen, start + std::chrono::seconds(1));
+    EXPECT_EQ(health.OnlineCount(), 2u);
+
+    // B moves into the subnet, then falls silent with A; the next answer of A brings A back
+    // before the round closes, and C takes the place of B, which the count then forgets.
+    health.Answer(Seen("B", "198.18.1.2"), start + std::chrono::seconds(6));
+    EXPECT_EQ(health.SubnetMismatchCount(), 0u);
+    health.Answer(Seen("B", "10.0.0.2"), start + std::chrono::seconds(7));
+    EXPECT_EQ(health.SubnetMismatchCount(), 1u);
+    health.CloseRound(start + std::chrono::seconds(10));
+    events = health.CloseRound(start + std::chrono::seconds(15));
+    EXPECT_EQ(health.SilentCount(), 2u);
+    health.Answer(Seen("A", "198.18.1.1"), start + std::chrono::seconds(16));
+    EXPECT_EQ(health.SilentCount(), 1u);
+    health.Answer(Seen("C", "198.18.1.3"), start + std::chrono::seconds(17));
+    EXPECT_EQ(health.Find("B"), nullptr);
+    EXPECT_EQ(health.SubnetMismatchCount(), 0u);
+    events = health.CloseRound(start + std::chrono::seconds(20));
+    ASSERT_FALSE(events.empty());
+    EXPECT_EQ(events[0].kind, HealthEventKind::Back);
+    EXPECT_EQ(events[0].strMac, "A");
+    EXPECT_EQ(health.OnlineCount(), 2u);
+    EXPECT_EQ(health.SilentCount(), 0u);
+}
+
 } // namespace

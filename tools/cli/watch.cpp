@@ -4,6 +4,8 @@
 #include "tools/cli/device_output.h"
 #include "tools/cli/text_table.h"
 
+#include <utility>
+
 namespace {
 
 HEALTH_SIGHTING_T SightingOf(const DEVICE_RECORD_T& device, const AdapterAddresses& adapters)
@@ -58,7 +60,7 @@ std::vector<WATCH_EVENT_T> CWatchState::Round(
                 events.push_back({WatchEventKind::FirmwareChanged, device, before->last.strFirmware, {}, {}, {}});
         }
     }
-    const std::vector<HEALTH_EVENT_T> health = m_health.Round(sightings, when);
+    const std::vector<HEALTH_EVENT_T> health = m_health.Round(std::move(sightings), when);
     for (const DEVICE_RECORD_T& device : devices)
         m_known.insert_or_assign(device.strMac, device);
     // Forget what the tracker made room for, or never took in.
