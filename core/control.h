@@ -3,6 +3,7 @@
 #pragma once
 
 #include "core/device_changes.h"
+#include "core/device_index.h"
 #include "core/drop_counter.h"
 #include "core/packed_device_texts.h"
 #include "protocol/msg_header.h"
@@ -49,23 +50,6 @@ struct CTRL_MSG_T {
 // MAC text -> 1 when the device's latest DiscoverAck carried the IV prefix, else 0. Hashed: with
 // 100,000 devices a tree costs each reply some thirty cache misses to find its sender.
 extern std::unordered_map<std::u16string, int>& g_mapEnvelopeMode;
-
-// An entry's szMAC text as a key held inside the index's node, zero-filled past its end: a
-// 12-character std::u16string would live on the heap, one more allocation per device and one
-// more cache miss per reply with 100,000 devices listed.
-struct DeviceMacKey {
-    char16_t text[sizeof(DEVICE_ITEM_T::szMAC) / sizeof(char16_t)] = {};
-
-    explicit DeviceMacKey(const DEVICE_ITEM_T& item);
-    bool operator==(const DeviceMacKey&) const = default;
-
-    struct Hash {
-        std::size_t operator()(const DeviceMacKey& key) const
-        {
-            return std::hash<std::u16string_view>{}({key.text, std::size(key.text)});
-        }
-    };
-};
 
 class CControl final {
 public:
@@ -165,7 +149,7 @@ private:
     std::function<void(COMMON_ACK_T*)> m_authAckCallback;
 
     // Exact szMAC text -> table position, so a refresh does not walk the list.
-    std::unordered_map<DeviceMacKey, std::size_t, DeviceMacKey::Hash> m_deviceIndex;
+    CDeviceIndex m_deviceIndex;
     bool m_bTableFullLogged = false;
     // The changes readers of CopyDeviceChanges have not all seen: the entries in table order and
     // a log of (sequence, position) per change, forgotten up to m_nChangeLogFloor when it grows.

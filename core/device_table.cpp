@@ -16,12 +16,6 @@ constexpr std::size_t kChangeLogSlack = 4096;
 
 } // namespace
 
-DeviceMacKey::DeviceMacKey(const DEVICE_ITEM_T& item)
-{
-    const std::u16string_view mac = FieldView(item.szMAC);
-    std::copy(mac.begin(), mac.end(), text);
-}
-
 bool SameDeviceTexts(const DEVICE_ITEM_T& a, const DEVICE_ITEM_T& b)
 {
     return DeviceTexts(a) == DeviceTexts(b);
@@ -48,11 +42,11 @@ void CControl::UpdateDevice(const DEVICE_ITEM_T* item)
 {
     if (item == nullptr)
         return;
-    const DeviceMacKey key(*item);
+    const std::u16string_view mac = FieldView(item->szMAC);
     std::lock_guard lock(m_lock);
-    if (auto found = m_deviceIndex.find(key); found != m_deviceIndex.end()) {
+    if (const auto found = m_deviceIndex.Find(mac, m_devices)) {
         // Refreshed in place, so the device keeps its row in the list.
-        CPackedDeviceTexts& entry = m_devices[found->second];
+        CPackedDeviceTexts& entry = m_devices[*found];
         if (entry.SameAs(*item))
             return;
         try {
@@ -60,10 +54,10 @@ void CControl::UpdateDevice(const DEVICE_ITEM_T* item)
         } catch (const std::bad_alloc&) {
             return; // the entry stays as it was; the device's next answer tries again
         }
-        NoteDeviceChange(found->second);
+        NoteDeviceChange(*found);
         return;
     }
-    if (m_deviceIndex.size() >= kMaxDevices) {
+    if (m_deviceIndex.Size() >= kMaxDevices) {
         // The devices already listed stay; a new one waits for a Refresh that makes room.
         if (!m_bTableFullLogged)
             LogError(u"%s: device table full (%d devices), new devices are not listed.", u"CControl::UpdateDevice",
@@ -74,7 +68,7 @@ void CControl::UpdateDevice(const DEVICE_ITEM_T* item)
     const std::size_t position = m_devices.size();
     try {
         m_devices.emplace_back(*item);
-        m_deviceIndex.emplace(key, position);
+        m_deviceIndex.Insert(mac, position, m_devices);
     } catch (const std::bad_alloc&) {
         if (m_devices.size() > position)
             m_devices.pop_back();
@@ -144,7 +138,7 @@ DeviceTableChanges CControl::CopyDeviceChanges(
 void CControl::ClearDeviceList()
 {
     std::lock_guard lock(m_lock);
-    m_deviceIndex.clear();
+    m_deviceIndex.Clear();
     m_bTableFullLogged = false;
     m_devices.clear();
     m_deviceChangeLog.clear();
