@@ -4,6 +4,7 @@
 #include "base/log.h"
 #include "base/wide_format.h"
 
+#include <chrono>
 #include <cstring>
 #include <utility>
 
@@ -11,6 +12,10 @@ namespace {
 
 constexpr char16_t kQueueName[] = u"CLogSendQueue";
 constexpr std::size_t kLengthPrefixSize = sizeof(std::uint16_t);
+// How long the sender lets a batch gather once a line has woken it. Without it, a sender that
+// keeps up finds one line each time, and every line of a burst costs its logger a wake-up of
+// the sender (a system call) on top of the line itself; a line then waits at most this long.
+constexpr auto kGatherTime = std::chrono::milliseconds(1);
 
 } // namespace
 
@@ -81,6 +86,7 @@ void CLogSendQueue::Run()
             if (m_bStop && m_pending.empty())
                 return;
         }
+        std::this_thread::sleep_for(kGatherTime);
         std::lock_guard sending(m_sendLock);
         SendQueued();
     }
