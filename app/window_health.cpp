@@ -11,6 +11,7 @@
 #include <QStringList>
 
 #include <algorithm>
+#include <string_view>
 #include <chrono>
 #include <mutex>
 #include <utility>
@@ -21,12 +22,12 @@ namespace {
 // A tooltip names this many of the devices sharing an address, then how many more there are.
 constexpr std::size_t kConflictMacsNamed = 4;
 
-QString Utf8(const std::string& text)
+QString Utf8(std::string_view text)
 {
-    return QString::fromStdString(text);
+    return QString::fromUtf8(text.data(), static_cast<qsizetype>(text.size()));
 }
 
-QString ConflictTip(const std::string& ip, const std::string& ownMac, const std::vector<std::string>& macs)
+QString ConflictTip(std::string_view ip, std::string_view ownMac, const std::vector<std::string>& macs)
 {
     QStringList others;
     std::size_t more = 0;
@@ -82,7 +83,7 @@ void CWindowHealth::Listen()
         }
         std::lock_guard guard(state->lock);
         if (state->bRoundRunning)
-            state->tracker.Answer(std::move(sighting), when);
+            state->tracker.Answer(sighting, when);
     });
 }
 
@@ -118,15 +119,15 @@ LIST_ROW_LOOK_T CWindowHealth::RowLook(const std::u16string& mac) const
     }
     if (health->bIpConflict) {
         look.nMarkColumn = kColumnIp;
-        const auto conflict = tracker.Conflicts().find(health->last.strIp);
-        tips << ConflictTip(health->last.strIp, health->last.strMac,
+        const auto conflict = tracker.Conflicts().find(health->last.Ip());
+        tips << ConflictTip(health->last.Ip(), health->last.Mac(),
             conflict != tracker.Conflicts().end() ? conflict->second : std::vector<std::string>{});
     }
     if (health->bSubnetMismatch) {
         look.nMarkColumn = kColumnIp;
         tips << QStringLiteral("Subnet mismatch: %1 is outside %2/%3, the subnet of the adapter it answered on")
-                    .arg(Utf8(health->last.strIp), Utf8(health->last.strAdapterIp))
-                    .arg(health->last.nAdapterPrefix);
+                    .arg(Utf8(health->last.Ip()), Utf8(health->last.AdapterIp()))
+                    .arg(health->last.AdapterPrefix());
     }
     look.strToolTip = tips.join(QLatin1Char('\n'));
     return look;

@@ -9,10 +9,16 @@
 
 namespace {
 
-std::optional<std::uint32_t> DottedQuad(const std::string& text)
+std::optional<std::uint32_t> DottedQuad(std::string_view text)
 {
+    // inet_pton wants a terminated text; a longer one is no dotted quad anyway.
+    char terminated[INET_ADDRSTRLEN];
+    if (text.size() >= sizeof terminated)
+        return std::nullopt;
+    text.copy(terminated, text.size());
+    terminated[text.size()] = '\0';
     in_addr address{};
-    if (inet_pton(AF_INET, text.c_str(), &address) != 1)
+    if (inet_pton(AF_INET, terminated, &address) != 1)
         return std::nullopt;
     return ntohl(address.s_addr);
 }
@@ -41,16 +47,45 @@ const char* HealthEventName(HealthEventKind kind)
     return "";
 }
 
-std::optional<bool> OutsideAdapterSubnet(const HEALTH_SIGHTING_T& sighting)
+std::optional<bool> OutsideAdapterSubnet(std::string_view ip, std::string_view adapterIp, int adapterPrefix)
 {
-    if (sighting.nAdapterPrefix < 0 || sighting.nAdapterPrefix > 32)
+    if (adapterPrefix < 0 || adapterPrefix > 32)
         return std::nullopt;
-    const auto device = DottedQuad(sighting.strIp);
-    const auto adapter = DottedQuad(sighting.strAdapterIp);
+    const auto device = DottedQuad(ip);
+    const auto adapter = DottedQuad(adapterIp);
     if (!device || !adapter)
         return std::nullopt;
-    const std::uint32_t mask = sighting.nAdapterPrefix == 0 ? 0 : ~std::uint32_t{0} << (32 - sighting.nAdapterPrefix);
+    const std::uint32_t mask = adapterPrefix == 0 ? 0 : ~std::uint32_t{0} << (32 - adapterPrefix);
     return (*device & mask) != (*adapter & mask);
+}
+
+std::optional<bool> OutsideAdapterSubnet(const HEALTH_SIGHTING_T& sighting)
+{
+    return OutsideAdapterSubnet(sighting.strIp, sighting.strAdapterIp, sighting.nAdapterPrefix);
+}
+
+CHealthLast::CHealthLast(const HEALTH_SIGHTING_T& sighting)
+    : m_nAdapterPrefix(sighting.nAdapterPrefix)
+{
+    const std::string* const texts[kTexts] = {&sighting.strMac, &sighting.strIp, &sighting.strModel,
+        &sighting.strRoom, &sighting.strFirmware, &sighting.strInterface, &sighting.strAdapterIp};
+    std::size_t length = 0;
+    for (const std::string* text : texts)
+        length += text->size();
+    // Exactly as long as needed: appending would leave the slack of doubling in every device.
+    m_packed.reserve(length);
+    for (std::size_t index = 0; index < kTexts; ++index) {
+        m_packed += *texts[index];
+        // A device's texts come from one frame; only a caller's made-up sighting could reach
+        // 4 GiB, and its texts then end where the count stops.
+        m_ends[index] = static_cast<std::uint32_t>(std::min<std::size_t>(m_packed.size(), UINT32_MAX));
+    }
+}
+
+std::string_view CHealthLast::Text(std::size_t index) const
+{
+    const std::size_t begin = index == 0 ? 0 : m_ends[index - 1];
+    return std::string_view(m_packed).substr(begin, m_ends[index] - begin);
 }
 
 CDeviceHealth::CDeviceHealth(int silentAfterRounds, std::size_t maxDevices)
@@ -99,7 +134,7 @@ DEVICE_HEALTH_T* CDeviceHealth::Track(const std::string& mac)
     return &m_devices[mac];
 }
 
-void CDeviceHealth::Answer(HEALTH_SIGHTING_T answer, HealthClock::time_point when)
+void CDeviceHealth::Answer(const HEALTH_SIGHTING_T& answer, HealthClock::time_point when)
 {
     DEVICE_HEALTH_T* device = Track(answer.strMac);
     if (device == nullptr)
@@ -118,7 +153,7 @@ void CDeviceHealth::Answer(HEALTH_SIGHTING_T answer, HealthClock::time_point whe
     } else if (!device->bSubnetMismatch && wasMismatched) {
         --m_nSubnetMismatches;
     }
-    device->last = std::move(answer);
+    device->last = CHealthLast(answer);
     device->lastSeen = when;
     device->nMissedRounds = 0;
     device->bSilent = false;
@@ -137,7 +172,7 @@ std::vector<HEALTH_EVENT_T> CDeviceHealth::CloseRound(HealthClock::time_point wh
         if (!device.bSilent && device.nMissedRounds >= m_nSilentAfterRounds) {
             device.bSilent = true;
             ++m_nSilent;
-            events.push_back({HealthEventKind::Silent, mac, device.last.strIp, {}, {}});
+            events.push_back({HealthEventKind::Silent, mac, std::string(device.last.Ip()), {}, {}});
         }
     }
     UpdateConflicts(events);
@@ -145,10 +180,11 @@ std::vector<HEALTH_EVENT_T> CDeviceHealth::CloseRound(HealthClock::time_point wh
     return events;
 }
 
-std::vector<HEALTH_EVENT_T> CDeviceHealth::Round(std::vector<HEALTH_SIGHTING_T> answers, HealthClock::time_point when)
+std::vector<HEALTH_EVENT_T> CDeviceHealth::Round(
+    const std::vector<HEALTH_SIGHTING_T>& answers, HealthClock::time_point when)
 {
-    for (HEALTH_SIGHTING_T& answer : answers)
-        Answer(std::move(answer), when);
+    for (const HEALTH_SIGHTING_T& answer : answers)
+        Answer(answer, when);
     return CloseRound(when);
 }
 
@@ -161,12 +197,12 @@ void CDeviceHealth::UpdateConflicts(std::vector<HEALTH_EVENT_T>& events)
     // and only the few shared ones are kept.
     std::vector<std::pair<std::string_view, std::string_view>> byIp; // address, MAC
     for (const auto& [mac, device] : m_devices) {
-        if (!device.bSilent && !device.last.strIp.empty())
-            byIp.emplace_back(device.last.strIp, mac);
+        if (!device.bSilent && !device.last.Ip().empty())
+            byIp.emplace_back(device.last.Ip(), mac);
     }
     // Stable: the MACs of one address stay in MAC order.
     std::stable_sort(byIp.begin(), byIp.end(), [](const auto& a, const auto& b) { return a.first < b.first; });
-    std::map<std::string, std::vector<std::string>> conflicts;
+    std::map<std::string, std::vector<std::string>, std::less<>> conflicts;
     for (auto group = byIp.begin(); group != byIp.end();) {
         const auto groupEnd
             = std::find_if(group, byIp.end(), [&](const auto& entry) { return entry.first != group->first; });
@@ -193,7 +229,7 @@ void CDeviceHealth::UpdateConflicts(std::vector<HEALTH_EVENT_T>& events)
     }
     m_conflicts = std::move(conflicts);
     for (auto& [mac, device] : m_devices)
-        device.bIpConflict = !device.bSilent && m_conflicts.count(device.last.strIp) != 0;
+        device.bIpConflict = !device.bSilent && m_conflicts.count(device.last.Ip()) != 0;
 }
 
 // A model's common firmware is the one most of its online devices run. When two or more share
@@ -205,8 +241,8 @@ void CDeviceHealth::UpdateFirmwareDrift(std::vector<HEALTH_EVENT_T>& events)
     // than one firmware get a common one, as no device of the others can drift.
     std::vector<std::pair<std::string_view, std::string_view>> running; // model, firmware
     for (const auto& [mac, device] : m_devices) {
-        if (!device.bSilent && !device.last.strModel.empty())
-            running.emplace_back(device.last.strModel, device.last.strFirmware);
+        if (!device.bSilent && !device.last.Model().empty())
+            running.emplace_back(device.last.Model(), device.last.Firmware());
     }
     std::sort(running.begin(), running.end());
     std::map<std::string_view, std::string_view> common;
@@ -237,10 +273,11 @@ void CDeviceHealth::UpdateFirmwareDrift(std::vector<HEALTH_EVENT_T>& events)
     }
     for (auto& [mac, device] : m_devices) {
         const bool wasDrifting = device.bFirmwareDrift;
-        const auto found = device.bSilent ? common.end() : common.find(device.last.strModel);
-        device.bFirmwareDrift = found != common.end() && found->second != device.last.strFirmware;
-        device.strCommonFirmware = device.bFirmwareDrift ? found->second : std::string();
+        const auto found = device.bSilent ? common.end() : common.find(device.last.Model());
+        device.bFirmwareDrift = found != common.end() && found->second != device.last.Firmware();
+        device.strCommonFirmware = device.bFirmwareDrift ? std::string(found->second) : std::string();
         if (device.bFirmwareDrift && !wasDrifting)
-            events.push_back({HealthEventKind::FirmwareDrift, mac, device.last.strIp, {}, device.strCommonFirmware});
+            events.push_back(
+                {HealthEventKind::FirmwareDrift, mac, std::string(device.last.Ip()), {}, device.strCommonFirmware});
     }
 }

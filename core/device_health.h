@@ -6,12 +6,15 @@
 
 #include "core/control.h"
 
+#include <array>
 #include <chrono>
 #include <cstddef>
 #include <cstdint>
 #include <map>
 #include <optional>
+#include <functional>
 #include <string>
+#include <string_view>
 #include <vector>
 
 inline constexpr int kDefaultSilentRounds = 3;
@@ -30,8 +33,34 @@ struct HEALTH_SIGHTING_T {
 
 using HealthClock = std::chrono::system_clock;
 
+// A device's latest answer as the tracker keeps it: the seven texts of a sighting packed into one
+// string. Seven strings of their own made each of 100,000 tracked devices cost some 200 bytes
+// more, most of them empty string objects.
+class CHealthLast final {
+public:
+    CHealthLast() = default;
+    explicit CHealthLast(const HEALTH_SIGHTING_T& sighting);
+
+    std::string_view Mac() const { return Text(kMac); }
+    std::string_view Ip() const { return Text(kIp); }
+    std::string_view Model() const { return Text(kModel); }
+    std::string_view Room() const { return Text(kRoom); }
+    std::string_view Firmware() const { return Text(kFirmware); }
+    std::string_view Interface() const { return Text(kInterface); }
+    std::string_view AdapterIp() const { return Text(kAdapterIp); }
+    int AdapterPrefix() const { return m_nAdapterPrefix; }
+
+private:
+    enum : std::size_t { kMac, kIp, kModel, kRoom, kFirmware, kInterface, kAdapterIp, kTexts };
+    std::string_view Text(std::size_t index) const;
+
+    std::string m_packed;
+    std::array<std::uint32_t, kTexts> m_ends{}; // where each text ends in m_packed
+    int m_nAdapterPrefix = -1;
+};
+
 struct DEVICE_HEALTH_T {
-    HEALTH_SIGHTING_T last; // the latest answer
+    CHealthLast last; // the latest answer
     HealthClock::time_point lastSeen;
     int nMissedRounds = 0; // rounds since the latest answer
     bool bSilent = false;
@@ -63,14 +92,13 @@ public:
 
     // One answer of the open round, taken in as it comes: a device that answers twice counts
     // once and its last answer wins. A returning device is online again at once.
-    void Answer(HEALTH_SIGHTING_T answer, HealthClock::time_point when);
+    void Answer(const HEALTH_SIGHTING_T& answer, HealthClock::time_point when);
     // Closes the open round and returns the events it brought: returns from silence and subnet
     // mismatches in the order of the answers, then the devices that fell silent, the conflicts
     // and the firmware drifts.
     std::vector<HEALTH_EVENT_T> CloseRound(HealthClock::time_point when);
-    // A whole round at once: every answer (taken over, each becomes its device's latest without
-    // a copy), then the close.
-    std::vector<HEALTH_EVENT_T> Round(std::vector<HEALTH_SIGHTING_T> answers, HealthClock::time_point when);
+    // A whole round at once: every answer, then the close.
+    std::vector<HEALTH_EVENT_T> Round(const std::vector<HEALTH_SIGHTING_T>& answers, HealthClock::time_point when);
     // Forgets every device and when the last round closed, as a Refresh empties the list; the
     // round count stays.
     void Clear();
@@ -79,7 +107,7 @@ public:
     const std::map<std::string, DEVICE_HEALTH_T>& Devices() const { return m_devices; }
     const DEVICE_HEALTH_T* Find(const std::string& mac) const;
     // Address -> the MACs of the online devices answering from it, for addresses with two or more.
-    const std::map<std::string, std::vector<std::string>>& Conflicts() const { return m_conflicts; }
+    const std::map<std::string, std::vector<std::string>, std::less<>>& Conflicts() const { return m_conflicts; }
     std::size_t OnlineCount() const { return m_devices.size() - m_nSilent; }
     std::size_t SilentCount() const { return m_nSilent; }
     // Devices, silent or not, whose latest answer came from outside the adapter's subnet.
@@ -99,7 +127,7 @@ private:
     int m_nSilentAfterRounds;
     std::size_t m_nMaxDevices;
     std::map<std::string, DEVICE_HEALTH_T> m_devices;
-    std::map<std::string, std::vector<std::string>> m_conflicts;
+    std::map<std::string, std::vector<std::string>, std::less<>> m_conflicts;
     std::size_t m_nSilent = 0;
     std::size_t m_nSubnetMismatches = 0;
     // Of the open round, in the order of its answers.
@@ -112,4 +140,5 @@ private:
 // Whether the device's address lies outside the subnet of the adapter that heard it. A
 // DiscoverAck carries no mask, so the adapter's prefix stands for the segment's. Nothing (no
 // judgement) when either address is not a dotted quad or the prefix is unknown.
+std::optional<bool> OutsideAdapterSubnet(std::string_view ip, std::string_view adapterIp, int adapterPrefix);
 std::optional<bool> OutsideAdapterSubnet(const HEALTH_SIGHTING_T& sighting);

@@ -15,7 +15,7 @@ void Family(std::string& out, const char* name, const char* type, const char* he
 
 struct Label {
     const char* name;
-    const std::string& value;
+    std::string_view value;
 };
 
 std::string Labels(std::initializer_list<Label> labels)
@@ -65,10 +65,10 @@ std::string FormatHealthMetrics(const CDeviceHealth& health, const HEALTH_METRIC
     Family(out, "lanseeker_device_up", "gauge",
         "Whether the device answered within the rounds after which it counts as silent (1) or not (0).");
     for (const auto& [mac, device] : devices) {
-        const HEALTH_SIGHTING_T& last = device.last;
+        const CHealthLast& last = device.last;
         out += "lanseeker_device_up"
-            + Labels({{"mac", mac}, {"ip", last.strIp}, {"model", last.strModel}, {"room", last.strRoom},
-                {"firmware", last.strFirmware}, {"interface", last.strInterface}})
+            + Labels({{"mac", mac}, {"ip", last.Ip()}, {"model", last.Model()}, {"room", last.Room()},
+                {"firmware", last.Firmware()}, {"interface", last.Interface()}})
             + (device.bSilent ? " 0\n" : " 1\n");
     }
     Family(out, "lanseeker_device_last_seen_timestamp_seconds", "gauge",
@@ -85,14 +85,14 @@ std::string FormatHealthMetrics(const CDeviceHealth& health, const HEALTH_METRIC
     for (const auto& [mac, device] : devices) {
         if (device.bSubnetMismatch && !device.bSilent)
             out += "lanseeker_subnet_mismatch"
-                + Labels({{"mac", mac}, {"ip", device.last.strIp}, {"interface", device.last.strInterface}}) + " 1\n";
+                + Labels({{"mac", mac}, {"ip", device.last.Ip()}, {"interface", device.last.Interface()}}) + " 1\n";
     }
     Family(out, "lanseeker_firmware_drift", "gauge",
         "Online devices whose firmware differs from the one most online devices of their model run.");
     for (const auto& [mac, device] : devices) {
         if (device.bFirmwareDrift)
             out += "lanseeker_firmware_drift"
-                + Labels({{"mac", mac}, {"model", device.last.strModel}, {"firmware", device.last.strFirmware},
+                + Labels({{"mac", mac}, {"model", device.last.Model()}, {"firmware", device.last.Firmware()},
                     {"common_firmware", device.strCommonFirmware}})
                 + " 1\n";
     }

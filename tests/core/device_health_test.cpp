@@ -204,7 +204,7 @@ TEST(DeviceHealthTest, AnswersAsTheyComeCloseWithTheRound)
     ASSERT_EQ(events.size(), 1u);
     EXPECT_EQ(events[0].kind, HealthEventKind::SubnetMismatch);
     EXPECT_EQ(events[0].strMac, "B");
-    EXPECT_EQ(health.Find("A")->last.strIp, "198.18.1.9");
+    EXPECT_EQ(health.Find("A")->last.Ip(), "198.18.1.9");
     EXPECT_EQ(health.Find("A")->lastSeen, start + std::chrono::seconds(1));
     EXPECT_EQ(health.OnlineCount(), 2u);
 

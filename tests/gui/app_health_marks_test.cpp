@@ -272,7 +272,7 @@ TEST_F(HealthMarksTest, AReplyFromOutsideTheAdaptersSubnetIsMarked)
         EXPECT_EQ(look.nMarkColumn, c.toolTip.isEmpty() ? -1 : kColumnIp) << c.mac;
         EXPECT_EQ(look.strToolTip, c.toolTip) << c.mac;
     }
-    EXPECT_EQ(health.Tracker().Find("025E00000A05")->last.strInterface, "veth0");
+    EXPECT_EQ(health.Tracker().Find("025E00000A05")->last.Interface(), "veth0");
     EXPECT_TRUE(health.StatusText(3, start + 5s).contains(QStringLiteral("1 subnet mismatch")));
 }
 

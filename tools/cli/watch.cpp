@@ -54,13 +54,14 @@ std::vector<WATCH_EVENT_T> CWatchState::Round(
         } else {
             if (before->bSilent)
                 events.push_back({WatchEventKind::Back, device, {}, {}, {}, {}});
-            if (before->last.strIp != device.strIp)
-                events.push_back({WatchEventKind::IpChanged, device, before->last.strIp, {}, {}, {}});
-            if (before->last.strFirmware != device.strFirmware)
-                events.push_back({WatchEventKind::FirmwareChanged, device, before->last.strFirmware, {}, {}, {}});
+            if (before->last.Ip() != device.strIp)
+                events.push_back({WatchEventKind::IpChanged, device, std::string(before->last.Ip()), {}, {}, {}});
+            if (before->last.Firmware() != device.strFirmware)
+                events.push_back(
+                    {WatchEventKind::FirmwareChanged, device, std::string(before->last.Firmware()), {}, {}, {}});
         }
     }
-    const std::vector<HEALTH_EVENT_T> health = m_health.Round(std::move(sightings), when);
+    const std::vector<HEALTH_EVENT_T> health = m_health.Round(sightings, when);
     for (const DEVICE_RECORD_T& device : devices)
         m_known.insert_or_assign(device.strMac, device);
     // Forget what the tracker made room for, or never took in.
