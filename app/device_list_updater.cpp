@@ -149,6 +149,18 @@ void CDeviceListUpdater::ForgetShown()
     m_pending.clear();
 }
 
+CDeviceListUpdater::UpperMac::UpperMac(std::u16string_view mac)
+{
+    // One unit stays zero: the text ends there.
+    const std::size_t length = std::min(mac.size(), units.size() - 1);
+    std::transform(mac.begin(), mac.begin() + static_cast<std::ptrdiff_t>(length), units.begin(), UpperAsciiUnit);
+}
+
+std::size_t CDeviceListUpdater::UpperMac::Hash::operator()(const UpperMac& key) const
+{
+    return std::hash<std::u16string_view>{}(std::u16string_view(key.units.data()));
+}
+
 void CDeviceListUpdater::MacPlaces::AddPosition(std::size_t position)
 {
     if (firstPosition == kNoPosition)
@@ -191,10 +203,10 @@ void CDeviceListUpdater::TakeEntry(
     if (added)
         m_shown.resize(position + 1);
     m_shown[position] = CPackedDeviceTexts(item);
-    const std::u16string mac = UpperAscii(FieldView(item.szMAC));
+    const std::u16string_view mac = FieldView(item.szMAC);
     if (mac.empty())
         return;
-    MacPlaces& places = m_placesOfMac[mac];
+    MacPlaces& places = m_placesOfMac[UpperMac(mac)];
     if (added)
         places.AddPosition(position);
     places.AppendPositionsTo(positions);
@@ -238,7 +250,7 @@ void CDeviceListUpdater::WriteRows(const std::u16string& search)
         if (!upperSearch.empty() && !MatchesSearch(texts, upperSearch))
             continue;
 
-        const std::u16string mac = UpperAscii(texts[1]);
+        const UpperMac mac(texts[1]);
         MacPlaces& places = m_placesOfMac[mac];
         int& row = places.row;
         if (row < 0) {
@@ -249,7 +261,7 @@ void CDeviceListUpdater::WriteRows(const std::u16string& search)
             m_rows.AppendRow();
             m_newRows.push_back(&places);
             ++rowCount;
-            LogInfo(u"%s:New device MAC is %s.", u"CLanSeekerDlg::UpdateDeviceList", mac.c_str());
+            LogInfo(u"%s:New device MAC is %s.", u"CLanSeekerDlg::UpdateDeviceList", mac.Text());
         }
         m_rows.SetCellText(row, kColumnIndex, RowNumber(row));
         for (std::size_t i = 0; i < texts.size(); ++i)

@@ -166,8 +166,6 @@ std::u16string AsciiToUtf16(std::string_view ascii)
 std::u16string UpperAscii(std::u16string_view text)
 {
     std::u16string out(text);
-    for (auto& c : out)
-        if (c >= u'a' && c <= u'z')
-            c = static_cast<char16_t>(c - u'a' + u'A');
+    std::transform(out.begin(), out.end(), out.begin(), UpperAsciiUnit);
     return out;
 }

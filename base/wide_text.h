@@ -41,3 +41,8 @@ std::string Utf16ToUtf8(std::u16string_view utf16);
 std::u16string AsciiToUtf16(std::string_view ascii);
 // ASCII letters a-z become A-Z; everything else stays.
 std::u16string UpperAscii(std::u16string_view text);
+// The same for one unit.
+constexpr char16_t UpperAsciiUnit(char16_t unit)
+{
+    return unit >= u'a' && unit <= u'z' ? static_cast<char16_t>(unit - u'a' + u'A') : unit;
+}
