@@ -64,11 +64,22 @@ std::optional<bool> OutsideAdapterSubnet(const HEALTH_SIGHTING_T& sighting)
     return OutsideAdapterSubnet(sighting.strIp, sighting.strAdapterIp, sighting.nAdapterPrefix);
 }
 
+namespace {
+
+// A sighting's texts in the order CHealthLast packs them.
+std::array<const std::string*, 7> SightingTexts(const HEALTH_SIGHTING_T& sighting)
+{
+    return {&sighting.strMac, &sighting.strIp, &sighting.strModel, &sighting.strRoom, &sighting.strFirmware,
+        &sighting.strInterface, &sighting.strAdapterIp};
+}
+
+} // namespace
+
 CHealthLast::CHealthLast(const HEALTH_SIGHTING_T& sighting)
     : m_nAdapterPrefix(sighting.nAdapterPrefix)
 {
-    const std::string* const texts[kTexts] = {&sighting.strMac, &sighting.strIp, &sighting.strModel,
-        &sighting.strRoom, &sighting.strFirmware, &sighting.strInterface, &sighting.strAdapterIp};
+    const auto texts = SightingTexts(sighting);
+    static_assert(std::tuple_size_v<decltype(texts)> == kTexts);
     std::size_t length = 0;
     for (const std::string* text : texts)
         length += text->size();
@@ -80,6 +91,16 @@ CHealthLast::CHealthLast(const HEALTH_SIGHTING_T& sighting)
         // 4 GiB, and its texts then end where the count stops.
         m_ends[index] = static_cast<std::uint32_t>(std::min<std::size_t>(m_packed.size(), UINT32_MAX));
     }
+}
+
+bool CHealthLast::Holds(const HEALTH_SIGHTING_T& sighting) const
+{
+    const auto texts = SightingTexts(sighting);
+    for (std::size_t index = 0; index < kTexts; ++index) {
+        if (Text(index) != *texts[index])
+            return false;
+    }
+    return m_nAdapterPrefix == sighting.nAdapterPrefix;
 }
 
 std::string_view CHealthLast::Text(std::size_t index) const
@@ -94,6 +115,14 @@ CDeviceHealth::CDeviceHealth(int silentAfterRounds, std::size_t maxDevices)
 {
 }
 
+std::string_view CDeviceHealth::CommonFirmware(const DEVICE_HEALTH_T& device) const
+{
+    if (!device.bFirmwareDrift)
+        return {};
+    const auto found = m_commonFirmware.find(device.last.Model());
+    return found == m_commonFirmware.end() ? std::string_view() : std::string_view(found->second);
+}
+
 const DEVICE_HEALTH_T* CDeviceHealth::Find(const std::string& mac) const
 {
     const auto found = m_devices.find(mac);
@@ -104,6 +133,7 @@ void CDeviceHealth::Clear()
 {
     m_devices.clear();
     m_conflicts.clear();
+    m_commonFirmware.clear();
     m_answerEvents.clear();
     m_nSilent = 0;
     m_nSubnetMismatches = 0;
@@ -153,7 +183,9 @@ void CDeviceHealth::Answer(const HEALTH_SIGHTING_T& answer, HealthClock::time_po
     } else if (!device->bSubnetMismatch && wasMismatched) {
         --m_nSubnetMismatches;
     }
-    device->last = CHealthLast(answer);
+    // Most answers repeat the last one: packing again would cost an allocation for each.
+    if (!device->last.Holds(answer))
+        device->last = CHealthLast(answer);
     device->lastSeen = when;
     device->nMissedRounds = 0;
     device->bSilent = false;
@@ -245,7 +277,7 @@ void CDeviceHealth::UpdateFirmwareDrift(std::vector<HEALTH_EVENT_T>& events)
             running.emplace_back(device.last.Model(), device.last.Firmware());
     }
     std::sort(running.begin(), running.end());
-    std::map<std::string_view, std::string_view> common;
+    std::map<std::string, std::string, std::less<>> common;
     for (auto model = running.begin(); model != running.end();) {
         const auto modelEnd = std::find_if(
             model, running.end(), [&](const auto& entry) { return entry.first != model->first; });
@@ -275,9 +307,8 @@ void CDeviceHealth::UpdateFirmwareDrift(std::vector<HEALTH_EVENT_T>& events)
         const bool wasDrifting = device.bFirmwareDrift;
         const auto found = device.bSilent ? common.end() : common.find(device.last.Model());
         device.bFirmwareDrift = found != common.end() && found->second != device.last.Firmware();
-        device.strCommonFirmware = device.bFirmwareDrift ? std::string(found->second) : std::string();
         if (device.bFirmwareDrift && !wasDrifting)
-            events.push_back(
-                {HealthEventKind::FirmwareDrift, mac, std::string(device.last.Ip()), {}, device.strCommonFirmware});
+            events.push_back({HealthEventKind::FirmwareDrift, mac, std::string(device.last.Ip()), {}, found->second});
     }
+    m_commonFirmware = std::move(common);
 }

@@ -49,6 +49,8 @@ public:
     std::string_view Interface() const { return Text(kInterface); }
     std::string_view AdapterIp() const { return Text(kAdapterIp); }
     int AdapterPrefix() const { return m_nAdapterPrefix; }
+    // Whether it holds exactly this answer, which then needs no packing again.
+    bool Holds(const HEALTH_SIGHTING_T& sighting) const;
 
 private:
     enum : std::size_t { kMac, kIp, kModel, kRoom, kFirmware, kInterface, kAdapterIp, kTexts };
@@ -59,17 +61,18 @@ private:
     int m_nAdapterPrefix = -1;
 };
 
+// One per tracked device, 100,000 of them at a large site: the firmware its model commonly runs
+// is the tracker's (CommonFirmware), not a string in every device.
 struct DEVICE_HEALTH_T {
     CHealthLast last; // the latest answer
     HealthClock::time_point lastSeen;
+    // The round of its latest answer, counted from 1: Rounds() + 1 while that round is open.
+    std::uint64_t nAnsweredRound = 0;
     int nMissedRounds = 0; // rounds since the latest answer
     bool bSilent = false;
     bool bIpConflict = false;
     bool bSubnetMismatch = false;
     bool bFirmwareDrift = false;
-    std::string strCommonFirmware; // of its model, when its own differs
-    // The round of its latest answer, counted from 1: Rounds() + 1 while that round is open.
-    std::uint64_t nAnsweredRound = 0;
 };
 
 enum class HealthEventKind { Silent, Back, Conflict, ConflictResolved, SubnetMismatch, FirmwareDrift };
@@ -106,6 +109,9 @@ public:
     // By MAC text.
     const std::map<std::string, DEVICE_HEALTH_T>& Devices() const { return m_devices; }
     const DEVICE_HEALTH_T* Find(const std::string& mac) const;
+    // The firmware most online devices of the device's model ran when the latest round closed,
+    // for a device whose own differed (bFirmwareDrift); empty for any other.
+    std::string_view CommonFirmware(const DEVICE_HEALTH_T& device) const;
     // Address -> the MACs of the online devices answering from it, for addresses with two or more.
     const std::map<std::string, std::vector<std::string>, std::less<>>& Conflicts() const { return m_conflicts; }
     std::size_t OnlineCount() const { return m_devices.size() - m_nSilent; }
@@ -128,6 +134,8 @@ private:
     std::size_t m_nMaxDevices;
     std::map<std::string, DEVICE_HEALTH_T> m_devices;
     std::map<std::string, std::vector<std::string>, std::less<>> m_conflicts;
+    // Model -> its common firmware, for the models whose online devices run more than one.
+    std::map<std::string, std::string, std::less<>> m_commonFirmware;
     std::size_t m_nSilent = 0;
     std::size_t m_nSubnetMismatches = 0;
     // Of the open round, in the order of its answers.

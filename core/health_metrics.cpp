@@ -93,7 +93,7 @@ std::string FormatHealthMetrics(const CDeviceHealth& health, const HEALTH_METRIC
         if (device.bFirmwareDrift)
             out += "lanseeker_firmware_drift"
                 + Labels({{"mac", mac}, {"model", device.last.Model()}, {"firmware", device.last.Firmware()},
-                    {"common_firmware", device.strCommonFirmware}})
+                    {"common_firmware", health.CommonFirmware(device)}})
                 + " 1\n";
     }
     const std::string online = "online", silent = "silent";

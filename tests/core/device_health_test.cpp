@@ -118,7 +118,7 @@ TEST(DeviceHealthTest, StateAfterRounds)
     EXPECT_EQ(b->lastSeen, start);
     EXPECT_TRUE(b->bIpConflict);
     EXPECT_TRUE(b->bFirmwareDrift);
-    EXPECT_EQ(b->strCommonFirmware, "1.0");
+    EXPECT_EQ(health.CommonFirmware(*b), "1.0");
     EXPECT_FALSE(health.Find("C")->bIpConflict);
     EXPECT_EQ(health.Conflicts().at("198.18.1.50"), (std::vector<std::string>{"A", "B"}));
 
