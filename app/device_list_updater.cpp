@@ -149,16 +149,11 @@ void CDeviceListUpdater::ForgetShown()
     m_pending.clear();
 }
 
-CDeviceListUpdater::UpperMac::UpperMac(std::u16string_view mac)
+CDeviceListUpdater::UpperMac CDeviceListUpdater::UpperMacOf(std::u16string_view mac)
 {
-    // One unit stays zero: the text ends there.
-    const std::size_t length = std::min(mac.size(), units.size() - 1);
-    std::transform(mac.begin(), mac.begin() + static_cast<std::ptrdiff_t>(length), units.begin(), UpperAsciiUnit);
-}
-
-std::size_t CDeviceListUpdater::UpperMac::Hash::operator()(const UpperMac& key) const
-{
-    return std::hash<std::u16string_view>{}(std::u16string_view(key.units.data()));
+    UpperMac key(mac);
+    std::transform(key.units.begin(), key.units.end(), key.units.begin(), UpperAsciiUnit);
+    return key;
 }
 
 void CDeviceListUpdater::MacPlaces::AddPosition(std::size_t position)
@@ -206,7 +201,7 @@ void CDeviceListUpdater::TakeEntry(
     const std::u16string_view mac = FieldView(item.szMAC);
     if (mac.empty())
         return;
-    MacPlaces& places = m_placesOfMac[UpperMac(mac)];
+    MacPlaces& places = m_placesOfMac[UpperMacOf(mac)];
     if (added)
         places.AddPosition(position);
     places.AppendPositionsTo(positions);
@@ -250,7 +245,7 @@ void CDeviceListUpdater::WriteRows(const std::u16string& search)
         if (!upperSearch.empty() && !MatchesSearch(texts, upperSearch))
             continue;
 
-        const UpperMac mac(texts[1]);
+        const UpperMac mac = UpperMacOf(texts[1]);
         MacPlaces& places = m_placesOfMac[mac];
         int& row = places.row;
         if (row < 0) {

@@ -5,11 +5,11 @@
 #pragma once
 
 #include "app/device_list_rows.h"
+#include "base/inline_text.h"
 #include "core/device_changes.h"
 #include "core/packed_device_texts.h"
 #include "protocol/records.h"
 
-#include <array>
 #include <cstddef>
 #include <cstdint>
 #include <deque>
@@ -90,20 +90,10 @@ private:
     std::uint64_t m_nSequence = 0;
     std::size_t m_nCopiedPositions = 0;
     bool m_bCopyCut = false; // the last copy left changes for the next
-    // An upper-cased MAC text held inside the map's node, zero-filled past its end: a
-    // 12-character std::u16string would live on the heap, an allocation and a cache miss more
-    // for each of 100,000 devices. A MAC text comes from an entry's szMAC, so it always fits.
-    struct UpperMac {
-        std::array<char16_t, sizeof(DEVICE_ITEM_T::szMAC) / sizeof(char16_t)> units{};
-
-        explicit UpperMac(std::u16string_view mac);
-        // Terminated, as a log line wants it.
-        const char16_t* Text() const { return units.data(); }
-        bool operator==(const UpperMac&) const = default;
-        struct Hash {
-            std::size_t operator()(const UpperMac& key) const;
-        };
-    };
+    // The upper-cased MAC text, held inside the map's node. It comes from an entry's szMAC, so
+    // it always fits.
+    using UpperMac = CInlineText<sizeof(DEVICE_ITEM_T::szMAC) / sizeof(char16_t)>;
+    static UpperMac UpperMacOf(std::u16string_view mac);
     std::unordered_map<UpperMac, MacPlaces, UpperMac::Hash> m_placesOfMac;
     // Rows added since the last change was found, which show upper-cased texts until the next
     // pass that finds a change rewrites them as stored.

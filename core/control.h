@@ -2,6 +2,7 @@
 // replies, the reply wait, the per-device envelope mode and the device table.
 #pragma once
 
+#include "base/inline_text.h"
 #include "core/device_changes.h"
 #include "core/device_index.h"
 #include "core/drop_counter.h"
@@ -47,9 +48,13 @@ struct CTRL_MSG_T {
     const MAC_ADAPTER_T* pAdapter; // a captured reply's adapter; null when unknown
 };
 
+// A MAC text as the envelope-mode map keeps it, inside the map's node. A sender's MAC text has
+// 12 units and a listed device's fits its szMAC; a look-up of a longer text finds nothing.
+using EnvelopeMacKey = CInlineText<sizeof(DEVICE_ITEM_T::szMAC) / sizeof(char16_t)>;
+
 // MAC text -> 1 when the device's latest DiscoverAck carried the IV prefix, else 0. Hashed: with
 // 100,000 devices a tree costs each reply some thirty cache misses to find its sender.
-extern std::unordered_map<std::u16string, int>& g_mapEnvelopeMode;
+extern std::unordered_map<EnvelopeMacKey, int, EnvelopeMacKey::Hash>& g_mapEnvelopeMode;
 
 class CControl final {
 public:

@@ -113,13 +113,14 @@ int CControl::OnSocketMsg(MAC_PACKET_T* packet, const MAC_ADAPTER_T* adapter)
         // Noted before parsing, which decrypts the body in place, so a body that then fails
         // to parse still records the envelope the device uses.
         const int envelopeMode = HasEnvelopeMagic(body.bytes, static_cast<std::size_t>(body.length)) ? 1 : 0;
+        const EnvelopeMacKey senderKey(senderMac);
         {
             std::lock_guard lock(m_lock);
             // Bounded like the table, so that floods of made-up senders cannot grow it forever.
-            if (auto found = g_mapEnvelopeMode.find(senderMac); found != g_mapEnvelopeMode.end())
+            if (auto found = g_mapEnvelopeMode.find(senderKey); found != g_mapEnvelopeMode.end())
                 found->second = envelopeMode;
             else if (g_mapEnvelopeMode.size() < kMaxDevices)
-                g_mapEnvelopeMode.emplace(senderMac, envelopeMode);
+                g_mapEnvelopeMode.emplace(senderKey, envelopeMode);
         }
         LogDebug(u"ParseDiscoverAckMsg %d", kDiscoverAckTrace);
         DISCOVER_ACK_T ack{};

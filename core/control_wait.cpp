@@ -4,15 +4,15 @@
 #include "base/log.h"
 
 namespace {
-std::unordered_map<std::u16string, int>& EnvelopeModeMap()
+std::unordered_map<EnvelopeMacKey, int, EnvelopeMacKey::Hash>& EnvelopeModeMap()
 {
     // Never freed, so it stays usable by threads still running while the process exits.
-    static auto* const map = new std::unordered_map<std::u16string, int>();
+    static auto* const map = new std::unordered_map<EnvelopeMacKey, int, EnvelopeMacKey::Hash>();
     return *map;
 }
 } // namespace
 
-std::unordered_map<std::u16string, int>& g_mapEnvelopeMode = EnvelopeModeMap();
+std::unordered_map<EnvelopeMacKey, int, EnvelopeMacKey::Hash>& g_mapEnvelopeMode = EnvelopeModeMap();
 
 void CControl::SetWaitMacAndCrc(const std::u16string& mac, std::uint16_t crc)
 {
@@ -46,8 +46,12 @@ bool CControl::GetWaitReport(REPORT_CONFIG_MSG_T* out)
 
 int CControl::GetEnvelopeMode(const std::u16string& mac)
 {
+    // No device answers from such a text, so it reads as 0; entering it cut would give it the
+    // mode of another text.
+    if (!EnvelopeMacKey::Fits(mac))
+        return 0;
     std::lock_guard lock(m_lock);
-    return g_mapEnvelopeMode[mac];
+    return g_mapEnvelopeMode[EnvelopeMacKey(mac)];
 }
 
 void CControl::SetAuthAckCallback(std::function<void(COMMON_ACK_T*)> callback)

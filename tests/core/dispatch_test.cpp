@@ -206,7 +206,17 @@ TEST_F(DispatchTest, DiscoverAckSetsTheEnvelopeModeEvenWhenItFailsToParse)
     EXPECT_EQ(m_control->GetEnvelopeMode(kAwaitedMacText), 1);
     EXPECT_EQ(CountDevices(), 0);
     EXPECT_EQ(m_control->GetEnvelopeMode(u"0A0A0A0A0A0A"), 0) << "an unknown device reads as 0";
-    EXPECT_EQ(g_mapEnvelopeMode.count(u"0A0A0A0A0A0A"), 1u) << "the look-up enters an unknown device";
+    EXPECT_EQ(g_mapEnvelopeMode.count(EnvelopeMacKey(u"0A0A0A0A0A0A")), 1u) << "the look-up enters an unknown device";
+    // Texts no map key holds whole read as 0 and are not entered: cut, they would read as the
+    // device whose text they begin with.
+    const std::u16string longest(EnvelopeMacKey::kMaxLength, u'A');
+    const std::u16string shorter = longest.substr(0, 12);
+    g_mapEnvelopeMode[EnvelopeMacKey(longest)] = 1;
+    g_mapEnvelopeMode[EnvelopeMacKey(shorter)] = 1;
+    const std::size_t entered = g_mapEnvelopeMode.size();
+    for (const std::u16string& text : {longest + u'A', shorter + u'\0' + u'B'})
+        EXPECT_EQ(m_control->GetEnvelopeMode(text), 0);
+    EXPECT_EQ(g_mapEnvelopeMode.size(), entered);
 }
 
 TEST_F(DispatchTest, DeviceEntryTakesOnlyTextsThatFitAndFillsAMissingModel)
