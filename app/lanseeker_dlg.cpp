@@ -53,6 +53,10 @@ namespace {
 constexpr int kListPeriodMs = 1000;
 constexpr int kTabPeriodMs = 100;
 constexpr int kDiscoverPeriodMs = 5000;
+// How long passes that follow a tick may run back to back before input and painting have their
+// turn again. One 500-row pass takes about 3 ms; a turn for each left 100,000 rows spending as
+// long between the passes as in them.
+constexpr auto kListTurnBudget = std::chrono::milliseconds(10);
 constexpr int kCaptionIconRoom = 20;
 constexpr int kResizeBorder = 5;
 constexpr ColorRef kOnlineCountColor = MakeColorRef(28, 167, 253);
@@ -390,9 +394,13 @@ void CLanSeekerDlg::UpdateDeviceList()
 void CLanSeekerDlg::ContinueDeviceList()
 {
     m_bListPassQueued = false;
+    const auto until = std::chrono::steady_clock::now() + kListTurnBudget;
     // A Search or Refresh in between emptied the list; it fills again on the timer's tick.
-    if (m_listUpdater->HasPendingEntries())
+    while (m_listUpdater->HasPendingEntries()) {
         UpdateDeviceList();
+        if (std::chrono::steady_clock::now() >= until)
+            break;
+    }
 }
 
 bool CLanSeekerDlg::IsDeviceListCurrent() const
