@@ -43,6 +43,29 @@ void BM_HealthRound(benchmark::State& state)
 }
 BENCHMARK(BM_HealthRound)->Arg(1000)->Arg(10000)->Arg(131072)->Unit(benchmark::kMillisecond);
 
+// Answers of new senders one at a time, as the window takes them, against a tracker at its bound
+// whose devices have all fallen silent (range 1) or none has (range 0): each makes room from the
+// longest silent, or is not tracked.
+void BM_NewSenderAtTheBound(benchmark::State& state)
+{
+    const int bound = 131072;
+    const auto site = Site(bound);
+    CDeviceHealth health(1, bound);
+    auto when = HealthClock::now();
+    health.Round(site, when);
+    if (state.range(0) != 0)
+        health.Round({}, when += std::chrono::seconds(5));
+    const auto newcomers = Site(2 * bound);
+    std::size_t next = bound;
+    for (auto _ : state) {
+        health.Answer(newcomers[next], when);
+        if (++next == newcomers.size())
+            next = bound;
+    }
+    state.SetItemsProcessed(state.iterations());
+}
+BENCHMARK(BM_NewSenderAtTheBound)->Arg(0)->Arg(1)->Unit(benchmark::kMicrosecond);
+
 void BM_FormatHealthMetrics(benchmark::State& state)
 {
     CDeviceHealth health;

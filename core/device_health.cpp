@@ -135,6 +135,7 @@ void CDeviceHealth::Clear()
     m_conflicts.clear();
     m_commonFirmware.clear();
     m_answerEvents.clear();
+    m_silentByAge.clear();
     m_nSilent = 0;
     m_nSubnetMismatches = 0;
     m_lastRound.reset();
@@ -146,16 +147,12 @@ DEVICE_HEALTH_T* CDeviceHealth::Track(const std::string& mac)
         return &found->second;
     if (m_devices.size() >= m_nMaxDevices) {
         // Room for a device that answers goes before one that has long stopped answering.
-        auto oldest = m_devices.end();
-        for (auto entry = m_devices.begin(); entry != m_devices.end(); ++entry) {
-            if (entry->second.bSilent
-                && (oldest == m_devices.end() || entry->second.lastSeen < oldest->second.lastSeen))
-                oldest = entry;
-        }
-        if (oldest == m_devices.end()) {
+        if (m_silentByAge.empty()) {
             ++m_nUntracked;
             return nullptr;
         }
+        const auto oldest = m_devices.find(std::string(m_silentByAge.begin()->second));
+        m_silentByAge.erase(m_silentByAge.begin());
         if (oldest->second.bSubnetMismatch)
             --m_nSubnetMismatches;
         m_devices.erase(oldest);
@@ -172,6 +169,7 @@ void CDeviceHealth::Answer(const HEALTH_SIGHTING_T& answer, HealthClock::time_po
     device->nAnsweredRound = m_nRounds + 1;
     if (device->bSilent) {
         --m_nSilent;
+        m_silentByAge.erase({device->lastSeen, answer.strMac});
         m_answerEvents.push_back({HealthEventKind::Back, answer.strMac, answer.strIp, {}, {}});
     }
     const bool wasMismatched = device->bSubnetMismatch;
@@ -204,6 +202,7 @@ std::vector<HEALTH_EVENT_T> CDeviceHealth::CloseRound(HealthClock::time_point wh
         if (!device.bSilent && device.nMissedRounds >= m_nSilentAfterRounds) {
             device.bSilent = true;
             ++m_nSilent;
+            m_silentByAge.emplace(device.lastSeen, mac);
             events.push_back({HealthEventKind::Silent, mac, std::string(device.last.Ip()), {}, {}});
         }
     }

@@ -11,10 +11,12 @@
 #include <cstddef>
 #include <cstdint>
 #include <map>
+#include <set>
 #include <optional>
 #include <functional>
 #include <string>
 #include <string_view>
+#include <utility>
 #include <vector>
 
 inline constexpr int kDefaultSilentRounds = 3;
@@ -143,6 +145,10 @@ private:
     std::uint64_t m_nRounds = 0;
     std::uint64_t m_nUntracked = 0;
     std::optional<HealthClock::time_point> m_lastRound;
+    // The silent devices by when they were last seen, then by MAC (the devices' own keys): the
+    // one that makes room for a new device is found at once, also when a flood of new senders
+    // meets a full tracker.
+    std::set<std::pair<HealthClock::time_point, std::string_view>> m_silentByAge;
 };
 
 // Whether the device's address lies outside the subnet of the adapter that heard it. A

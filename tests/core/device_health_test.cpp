@@ -188,6 +188,31 @@ TEST(DeviceHealthTest, BoundMakesRoomOnlyFromSilentDevices)
     EXPECT_EQ(health.OnlineCount(), 2u);
 }
 
+// Room goes to new devices from the silent device seen longest ago, then by MAC, one at a time;
+// with none silent the new device is not tracked.
+TEST(DeviceHealthTest, RoomComesFromTheLongestSilentFirst)
+{
+    CDeviceHealth health(1, 3);
+    const auto start = HealthClock::time_point{} + std::chrono::seconds(1'800'000'000);
+    health.Round({Seen("C", "198.18.1.3"), Seen("B", "198.18.1.2"), Seen("A", "198.18.1.1")}, start);
+    health.Round({Seen("C", "198.18.1.3"), Seen("A", "198.18.1.1")}, start + std::chrono::seconds(5));
+    health.Round({}, start + std::chrono::seconds(10)); // B silent since start, A and C since 5 s
+    ASSERT_EQ(health.SilentCount(), 3u);
+    const struct {
+        const char* newcomer;
+        const char* gone;
+    } steps[] = {{"D", "B"}, {"E", "A"}, {"F", "C"}};
+    for (const auto& step : steps) {
+        health.Answer(Seen(step.newcomer, "198.18.1.9"), start + std::chrono::seconds(11));
+        EXPECT_NE(health.Find(step.newcomer), nullptr) << step.newcomer;
+        EXPECT_EQ(health.Find(step.gone), nullptr) << step.newcomer;
+    }
+    health.Answer(Seen("G", "198.18.1.9"), start + std::chrono::seconds(12));
+    EXPECT_EQ(health.Find("G"), nullptr);
+    EXPECT_EQ(health.UntrackedAnswers(), 1u);
+    EXPECT_EQ(health.SilentCount(), 0u);
+}
+
 // Answers taken one at a time while a round is open, as the window feeds them: a device that
 // answers twice counts once with its last answer, the events of the answers come with the close,
 // and the subnet mismatch count follows each device's latest answer, also when the bound drops
