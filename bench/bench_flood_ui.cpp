@@ -5,6 +5,7 @@
 // it, the baseline of making the same frames without handing them to the engine.
 // Run alone: bench_flood_ui --benchmark_filter=Flood
 #include "app/lanseeker_dlg.h"
+#include "app/window_health.h"
 #include "base/wide_text.h"
 #include "controls/my_list_ctrl.h"
 #include "core/control.h"
@@ -104,6 +105,10 @@ void BM_Flood(benchmark::State& state)
     CLanSeekerDlg window;
     window.InitWindow();
     window.show();
+    // The health marks take every answer as the running window does, in a round opened by the
+    // first Discover.
+    window.Health().Listen();
+    window.Health().EndRound(HealthClock::now());
     double slowestTurnMs = 0;
     int ticks = 0;
     for (auto _ : state) {
@@ -141,6 +146,7 @@ void BM_Flood(benchmark::State& state)
         state.SetIterationTime(std::chrono::duration<double>(Clock::now() - started).count());
     }
     state.counters["listed"] = static_cast<double>(DeviceTableSize());
+    state.counters["tracked"] = static_cast<double>(window.Health().Tracker().Devices().size());
     state.counters["rows"] = window.DeviceList()->GetItemCount();
     state.counters["queue_drops"] = static_cast<double>(control->DroppedCtrlMsgs());
     state.counters["peak_rss_mb"] = static_cast<double>(PeakResidentBytes()) / (1024.0 * 1024.0);
