@@ -15,15 +15,6 @@
 
 namespace {
 
-// The texts of columns 2-6, in column order.
-std::array<std::u16string, 5> ColumnTexts(const DeviceTextViews& views)
-{
-    std::array<std::u16string, 5> texts;
-    for (std::size_t i = 0; i < texts.size(); ++i)
-        texts[i] = views[i];
-    return texts;
-}
-
 // Upper case for every script, not only a-z (a mend: "Türsprechstelle" stayed "TüRSPRECHSTELLE").
 // Texts from devices are nearly always ASCII, which keeps the quick path.
 std::u16string UpperText(std::u16string_view text)
@@ -42,9 +33,9 @@ std::u16string WithoutMacSeparators(std::u16string text)
 
 // The search text (already upper-cased) is found in any of the upper-cased texts; the MAC text
 // is also found when the search writes it with separators ("00:11:22" finds "001122").
-bool MatchesSearch(const std::array<std::u16string, 5>& texts, const std::u16string& upperSearch)
+bool MatchesSearch(const DeviceTextViews& texts, const std::u16string& upperSearch)
 {
-    for (const std::u16string& text : texts) {
+    for (const std::u16string_view text : texts) {
         if (UpperText(text).find(upperSearch) != std::u16string::npos)
             return true;
     }
@@ -239,7 +230,8 @@ void CDeviceListUpdater::WriteRows(const std::u16string& search)
     int rowCount = m_rows.RowCount();
     m_rows.BeginRowUpdate();
     for (std::size_t next = 0; next < count; ++next) {
-        std::array<std::u16string, 5> texts = ColumnTexts(m_shown[m_pending[next]].Texts());
+        // Columns 2-6 in column order, read where the table as shown keeps them.
+        const DeviceTextViews texts = m_shown[m_pending[next]].Texts();
         if (texts[1].empty())
             continue;
         if (!upperSearch.empty() && !MatchesSearch(texts, upperSearch))
@@ -248,19 +240,22 @@ void CDeviceListUpdater::WriteRows(const std::u16string& search)
         const UpperMac mac = UpperMacOf(texts[1]);
         MacPlaces& places = m_placesOfMac[mac];
         int& row = places.row;
+        std::array<std::u16string_view, 1 + std::tuple_size_v<DeviceTextViews>> cells;
+        std::copy(texts.begin(), texts.end(), cells.begin() + 1);
+        std::array<std::u16string, std::tuple_size_v<DeviceTextViews>> upperTexts;
         if (row < 0) {
             row = rowCount;
             // A new row shows its texts upper-cased until a later pass rewrites them as stored.
-            for (std::u16string& text : texts)
-                text = UpperText(text);
+            for (std::size_t i = 0; i < texts.size(); ++i)
+                cells[1 + i] = upperTexts[i] = UpperText(texts[i]);
             m_rows.AppendRow();
             m_newRows.push_back(&places);
             ++rowCount;
             LogInfo(u"%s:New device MAC is %s.", u"CLanSeekerDlg::UpdateDeviceList", mac.Text());
         }
-        m_rows.SetCellText(row, kColumnIndex, RowNumber(row));
-        for (std::size_t i = 0; i < texts.size(); ++i)
-            m_rows.SetCellText(row, kColumnIp + static_cast<int>(i), texts[i]);
+        const std::u16string number = RowNumber(row);
+        cells[0] = number;
+        m_rows.SetCellTexts(row, kColumnIndex, cells);
     }
     m_rows.EndRowUpdate();
     m_pending.erase(m_pending.begin(), m_pending.begin() + static_cast<std::ptrdiff_t>(count));

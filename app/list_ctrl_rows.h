@@ -17,6 +17,10 @@ public:
     {
         m_list.SetItemText(row, column, text);
     }
+    void SetCellTexts(int row, int firstColumn, std::span<const std::u16string_view> texts) override
+    {
+        m_list.SetItemTexts(row, firstColumn, texts);
+    }
     std::u16string CellText(int row, int column) const override { return m_list.GetItemText(row, column); }
     void RemoveAllRows() override { m_list.DeleteAllItems(); }
     void BeginRowUpdate() override { m_list.BeginUpdate(); }

@@ -139,6 +139,16 @@ bool CMyListCtrl::SetItemText(int row, int column, const std::u16string& text)
     return m_pModel->SetText(row, column, QString::fromStdU16String(text));
 }
 
+bool CMyListCtrl::SetItemTexts(int row, int firstColumn, std::span<const std::u16string_view> texts)
+{
+    // Views, not copies: a row of the device list is written without an allocation per cell.
+    std::vector<QStringView> views;
+    views.reserve(texts.size());
+    for (const std::u16string_view text : texts)
+        views.emplace_back(text.data(), static_cast<qsizetype>(text.size()));
+    return m_pModel->SetTexts(row, firstColumn, views);
+}
+
 std::u16string CMyListCtrl::GetItemText(int row, int column) const
 {
     return m_pModel->Text(row, column).toStdU16String();

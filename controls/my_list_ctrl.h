@@ -6,7 +6,9 @@
 #include <QTableView>
 
 #include <functional>
+#include <span>
 #include <string>
+#include <string_view>
 #include <vector>
 
 class CStringTableModel;
@@ -27,6 +29,8 @@ public:
     int InsertItem(int row, const std::u16string& text);
     int AppendItem(const std::u16string& text) { return InsertItem(GetItemCount(), text); }
     bool SetItemText(int row, int column, const std::u16string& text);
+    // The texts of the cells from `firstColumn` on, in one go.
+    bool SetItemTexts(int row, int firstColumn, std::span<const std::u16string_view> texts);
     std::u16string GetItemText(int row, int column) const;
     int GetItemCount() const;
     int GetColumnCount() const;

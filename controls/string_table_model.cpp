@@ -92,7 +92,40 @@ bool CStringTableModel::SetText(int row, int column, const QString& text)
         return true;
     cells[start - 1] = QChar(static_cast<char16_t>(shown.size()));
     cells.replace(start, length, shown.data(), shown.size());
-    NoteChange(row, column);
+    NoteChange(row, column, column);
+    return true;
+}
+
+bool CStringTableModel::SetTexts(int row, int firstColumn, std::span<const QStringView> texts)
+{
+    const int lastColumn = firstColumn + static_cast<int>(texts.size()) - 1;
+    if (texts.empty() || !IsCell(row, firstColumn) || !IsCell(row, lastColumn))
+        return false;
+    QString& cells = m_rows[static_cast<std::size_t>(row)];
+    const qsizetype start = CellSpan(cells, firstColumn).first - 1;
+    const auto [lastStart, lastLength] = CellSpan(cells, lastColumn);
+    const qsizetype end = lastStart + lastLength;
+    qsizetype length = cells.size() - (end - start);
+    bool same = true;
+    for (std::size_t i = 0; i < texts.size(); ++i) {
+        const QStringView shown = texts[i].left(kMaxCellLength);
+        length += 1 + shown.size();
+        const auto [cellStart, cellLength] = CellSpan(cells, firstColumn + static_cast<int>(i));
+        same = same && QStringView(cells).mid(cellStart, cellLength) == shown;
+    }
+    if (same)
+        return true;
+    QString changed;
+    changed.reserve(length);
+    changed.append(QStringView(cells).left(start));
+    for (const QStringView text : texts) {
+        const QStringView shown = text.left(kMaxCellLength);
+        changed.append(QChar(static_cast<char16_t>(shown.size())));
+        changed.append(shown);
+    }
+    changed.append(QStringView(cells).mid(end));
+    cells = std::move(changed);
+    NoteChange(row, firstColumn, lastColumn);
     return true;
 }
 
@@ -126,24 +159,24 @@ void CStringTableModel::RemoveAllRows()
     endResetModel();
 }
 
-void CStringTableModel::NoteChange(int row, int column)
+void CStringTableModel::NoteChange(int row, int firstColumn, int lastColumn)
 {
     if (row >= m_nShownRows)
         return; // a row appended in this batch: its insertion will announce it whole
     if (m_nBatchDepth == 0) {
-        const QModelIndex cell = index(row, column);
-        emit dataChanged(cell, cell, {Qt::DisplayRole});
+        emit dataChanged(index(row, firstColumn), index(row, lastColumn), {Qt::DisplayRole});
         return;
     }
     if (m_nDirtyTop < 0) {
         m_nDirtyTop = m_nDirtyBottom = row;
-        m_nDirtyLeft = m_nDirtyRight = column;
+        m_nDirtyLeft = firstColumn;
+        m_nDirtyRight = lastColumn;
         return;
     }
     m_nDirtyTop = std::min(m_nDirtyTop, row);
     m_nDirtyBottom = std::max(m_nDirtyBottom, row);
-    m_nDirtyLeft = std::min(m_nDirtyLeft, column);
-    m_nDirtyRight = std::max(m_nDirtyRight, column);
+    m_nDirtyLeft = std::min(m_nDirtyLeft, firstColumn);
+    m_nDirtyRight = std::max(m_nDirtyRight, lastColumn);
 }
 
 void CStringTableModel::BeginBatch()

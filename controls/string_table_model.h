@@ -5,6 +5,7 @@
 #include <QString>
 #include <QStringList>
 
+#include <span>
 #include <utility>
 #include <vector>
 
@@ -25,6 +26,9 @@ public:
     // Inserts an empty row at `row` (clamped to the end) with `text` in column 0; returns its index.
     int InsertRow(int row, const QString& text);
     bool SetText(int row, int column, const QString& text);
+    // The texts of the cells from `firstColumn` on, in one go: the row's string is built once at
+    // its new length instead of growing cell by cell.
+    bool SetTexts(int row, int firstColumn, std::span<const QStringView> texts);
     QString Text(int row, int column) const;
     bool RemoveRow(int row);
     void RemoveAllRows();
@@ -40,7 +44,7 @@ private:
     // Where the text of `column` starts in `row` (after its length unit), and how long it is.
     static std::pair<qsizetype, qsizetype> CellSpan(const QString& row, int column);
     void FlushBatch();
-    void NoteChange(int row, int column);
+    void NoteChange(int row, int firstColumn, int lastColumn);
 
     QStringList m_headings;
     // One string per row: each cell is one unit holding its length, then its text. A list of

@@ -129,6 +129,39 @@ TEST_F(ListFixture, CellsReadBackAsWrittenWhateverTheirContent)
     EXPECT_EQ(m_list.GetItemText(1, 4), u"Beryl");
 }
 
+// Cells written together, as the device list writes a row, read back as if written one by one,
+// leave the cells around them as they were, and are announced as one change over their columns.
+TEST_F(ListFixture, CellsWrittenTogetherReadBackAndAreAnnouncedOnce)
+{
+    m_list.InsertColumn(3, u"MAC", 100);
+    Fill(2);
+    ASSERT_TRUE(m_list.SetItemText(0, 3, u"after"));
+    const std::u16string longest(static_cast<std::size_t>(CStringTableModel::kMaxCellLength), u'x');
+    const std::u16string longer = longest + u"cut";
+    const std::u16string_view texts[] = {u"198.18.0.1", longer};
+    m_changed.clear();
+    ASSERT_TRUE(m_list.SetItemTexts(0, 1, texts));
+    ASSERT_EQ(m_changed.size(), 1u);
+    EXPECT_EQ(m_list.GetItemText(0, 0), u"");
+    EXPECT_EQ(m_list.GetItemText(0, 1), u"198.18.0.1");
+    EXPECT_EQ(m_list.GetItemText(0, 2), longest);
+    EXPECT_EQ(m_list.GetItemText(0, 3), u"after");
+    EXPECT_EQ(m_list.GetItemText(1, 1), u"2");
+    ASSERT_TRUE(m_list.SetItemTexts(0, 1, texts));
+    EXPECT_EQ(m_changed.size(), 1u) << "the same texts again change nothing";
+
+    const std::u16string_view shorter[] = {u"", u"z"};
+    ASSERT_TRUE(m_list.SetItemTexts(0, 2, shorter));
+    EXPECT_EQ(m_list.GetItemText(0, 1), u"198.18.0.1");
+    EXPECT_EQ(m_list.GetItemText(0, 2), u"");
+    EXPECT_EQ(m_list.GetItemText(0, 3), u"z");
+
+    EXPECT_FALSE(m_list.SetItemTexts(2, 1, texts));
+    EXPECT_FALSE(m_list.SetItemTexts(0, 3, texts)) << "past the last column";
+    EXPECT_FALSE(m_list.SetItemTexts(0, 1, {}));
+    EXPECT_EQ(m_list.GetItemText(0, 3), u"z");
+}
+
 TEST_F(ListFixture, RowsAreFortyFivePixelsWhateverTheFont)
 {
     QFont large(QStringLiteral("Arial"));
