@@ -11,9 +11,9 @@
 #include <QStringList>
 
 #include <algorithm>
-#include <string_view>
 #include <chrono>
 #include <mutex>
+#include <string_view>
 #include <utility>
 #include <vector>
 

@@ -54,7 +54,8 @@ using EnvelopeMacKey = CInlineText<sizeof(DEVICE_ITEM_T::szMAC) / sizeof(char16_
 
 // MAC text -> 1 when the device's latest DiscoverAck carried the IV prefix, else 0. Hashed: with
 // 100,000 devices a tree costs each reply some thirty cache misses to find its sender.
-extern std::unordered_map<EnvelopeMacKey, int, EnvelopeMacKey::Hash>& g_mapEnvelopeMode;
+using EnvelopeModes = std::unordered_map<EnvelopeMacKey, int, EnvelopeMacKey::Hash>;
+extern EnvelopeModes& g_mapEnvelopeMode;
 
 class CControl final {
 public:

@@ -4,15 +4,15 @@
 #include "base/log.h"
 
 namespace {
-std::unordered_map<EnvelopeMacKey, int, EnvelopeMacKey::Hash>& EnvelopeModeMap()
+EnvelopeModes& EnvelopeModeMap()
 {
     // Never freed, so it stays usable by threads still running while the process exits.
-    static auto* const map = new std::unordered_map<EnvelopeMacKey, int, EnvelopeMacKey::Hash>();
+    static auto* const map = new EnvelopeModes();
     return *map;
 }
 } // namespace
 
-std::unordered_map<EnvelopeMacKey, int, EnvelopeMacKey::Hash>& g_mapEnvelopeMode = EnvelopeModeMap();
+EnvelopeModes& g_mapEnvelopeMode = EnvelopeModeMap();
 
 void CControl::SetWaitMacAndCrc(const std::u16string& mac, std::uint16_t crc)
 {

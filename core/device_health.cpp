@@ -26,6 +26,13 @@ std::optional<std::uint32_t> DottedQuad(std::string_view text)
 // Far beyond any silence threshold; keeps the count of a long-gone device from overflowing.
 constexpr int kMissedRoundsCeiling = 1 << 30;
 
+// A sighting's texts in the order CHealthLast packs them.
+std::array<const std::string*, 7> SightingTexts(const HEALTH_SIGHTING_T& sighting)
+{
+    return {&sighting.strMac, &sighting.strIp, &sighting.strModel, &sighting.strRoom, &sighting.strFirmware,
+        &sighting.strInterface, &sighting.strAdapterIp};
+}
+
 } // namespace
 
 const char* HealthEventName(HealthEventKind kind)
@@ -63,17 +70,6 @@ std::optional<bool> OutsideAdapterSubnet(const HEALTH_SIGHTING_T& sighting)
 {
     return OutsideAdapterSubnet(sighting.strIp, sighting.strAdapterIp, sighting.nAdapterPrefix);
 }
-
-namespace {
-
-// A sighting's texts in the order CHealthLast packs them.
-std::array<const std::string*, 7> SightingTexts(const HEALTH_SIGHTING_T& sighting)
-{
-    return {&sighting.strMac, &sighting.strIp, &sighting.strModel, &sighting.strRoom, &sighting.strFirmware,
-        &sighting.strInterface, &sighting.strAdapterIp};
-}
-
-} // namespace
 
 CHealthLast::CHealthLast(const HEALTH_SIGHTING_T& sighting)
     : m_nAdapterPrefix(sighting.nAdapterPrefix)
@@ -278,15 +274,15 @@ void CDeviceHealth::UpdateFirmwareDrift(std::vector<HEALTH_EVENT_T>& events)
     std::sort(running.begin(), running.end());
     std::map<std::string, std::string, std::less<>> common;
     for (auto model = running.begin(); model != running.end();) {
-        const auto modelEnd = std::find_if(
-            model, running.end(), [&](const auto& entry) { return entry.first != model->first; });
+        const auto modelEnd
+            = std::find_if(model, running.end(), [&](const auto& entry) { return entry.first != model->first; });
         std::string_view top;
         std::ptrdiff_t topCount = 0;
         std::ptrdiff_t tied = 0;
         std::size_t firmwares = 0;
         for (auto firmware = model; firmware != modelEnd;) {
-            const auto firmwareEnd = std::find_if(
-                firmware, modelEnd, [&](const auto& entry) { return entry.second != firmware->second; });
+            const auto firmwareEnd
+                = std::find_if(firmware, modelEnd, [&](const auto& entry) { return entry.second != firmware->second; });
             const std::ptrdiff_t count = firmwareEnd - firmware;
             ++firmwares;
             if (count > topCount) {
