@@ -63,8 +63,13 @@ new_lines=$(grep -c "New device MAC is" "$work/log.txt" || true)
 log_drops=$(sed -n 's/.*log queue full ([0-9]* bytes), \([0-9]*\) lines dropped\./\1/p' "$work/log.txt" |
     awk '{sum += $1} END {print sum + 0}')
 [ -n "$filled" ] || { echo "devices $devices, rows $listed: not every device was listed"; exit 1; }
+# The simulator builds all its answers before the first leaves (real devices answer at once):
+# the listing time less that is the program's own share.
+built_ms=$(sed -n 's/^request Discover from .*built in \([0-9.]*\) ms.*/\1/p' "$work/devsim.log" | head -n 1)
 printf 'devices %d, listed %.2f s after the first Discover, with %d Discover(s) answered by then, %d in all\n' \
     "$devices" "$(echo "$filled - $discover" | bc)" "$answered_by_then" "$answers"
+printf 'the simulator built its answers in %.2f s before sending them: listed %.2f s after its first answer left\n' \
+    "$(echo "${built_ms:-0} / 1000" | bc -l)" "$(echo "$filled - $discover - ${built_ms:-0} / 1000" | bc -l)"
 printf '"New device" log lines %d, log lines dropped under load %d\n' "$new_lines" "$log_drops"
 printf 'peak RSS %d MiB (%d MB), RSS now %d MiB, %.0f bytes per device at the peak\n' \
     $((peak_kb / 1024)) $((peak_kb * 1024 / 1000000)) $((now_kb / 1024)) "$(echo "$peak_kb * 1024 / $devices" | bc)"
