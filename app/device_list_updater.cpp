@@ -59,6 +59,9 @@ CDeviceListUpdater::CDeviceListUpdater(IDeviceListRows& rows, std::size_t entrie
     // shown never moves, so 100,000 devices carry neither the slack of doubling (a third of
     // the table) nor a moment with two copies of it.
     m_shown.reserve(kMaxDevices);
+    m_placesAt.reserve(kMaxDevices);
+    // Growing through the sizes up to 100,000 devices would rehash every node many times over.
+    m_placesOfMac.reserve(kMaxDevices);
 }
 
 void CDeviceListUpdater::ForgetTable()
@@ -129,6 +132,7 @@ int CDeviceListUpdater::Apply(DeviceTableChanges& changes, const std::u16string&
 void CDeviceListUpdater::ForgetShown()
 {
     m_shown.clear();
+    m_placesAt.clear();
     // The rows stay; only where their devices stand in the table is forgotten.
     for (auto place = m_placesOfMac.begin(); place != m_placesOfMac.end();) {
         place->second.ClearPositions();
@@ -186,16 +190,22 @@ void CDeviceListUpdater::TakeEntry(
 {
     const auto& [position, item] = change;
     const bool added = position >= m_shown.size();
-    if (added)
+    if (added) {
         m_shown.resize(position + 1);
+        m_placesAt.resize(position + 1);
+    }
     m_shown[position] = CPackedDeviceTexts(item);
-    const std::u16string_view mac = FieldView(item.szMAC);
-    if (mac.empty())
-        return;
-    MacPlaces& places = m_placesOfMac[UpperMacOf(mac)];
-    if (added)
-        places.AddPosition(position);
-    places.AppendPositionsTo(positions);
+    MacPlaces* places = m_placesAt[position];
+    if (places == nullptr) {
+        const std::u16string_view mac = FieldView(item.szMAC);
+        if (mac.empty())
+            return;
+        places = &m_placesOfMac[UpperMacOf(mac)];
+        m_placesAt[position] = places;
+        if (added)
+            places->AddPosition(position);
+    }
+    places->AppendPositionsTo(positions);
 }
 
 void CDeviceListUpdater::TakeIncoming(std::size_t count)
@@ -237,8 +247,7 @@ void CDeviceListUpdater::WriteRows(const std::u16string& search)
         if (!upperSearch.empty() && !MatchesSearch(texts, upperSearch))
             continue;
 
-        const UpperMac mac = UpperMacOf(texts[1]);
-        MacPlaces& places = m_placesOfMac[mac];
+        MacPlaces& places = *m_placesAt[m_pending[next]];
         int& row = places.row;
         std::array<std::u16string_view, 1 + std::tuple_size_v<DeviceTextViews>> cells;
         std::copy(texts.begin(), texts.end(), cells.begin() + 1);
@@ -251,7 +260,7 @@ void CDeviceListUpdater::WriteRows(const std::u16string& search)
             m_rows.AppendRow();
             m_newRows.push_back(&places);
             ++rowCount;
-            LogInfo(u"%s:New device MAC is %s.", u"CLanSeekerDlg::UpdateDeviceList", mac.Text());
+            LogInfo(u"%s:New device MAC is %s.", u"CLanSeekerDlg::UpdateDeviceList", UpperMacOf(texts[1]).Text());
         }
         const std::u16string number = RowNumber(row);
         cells[0] = number;

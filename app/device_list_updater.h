@@ -95,6 +95,10 @@ private:
     using UpperMac = CInlineText<sizeof(DEVICE_ITEM_T::szMAC) / sizeof(char16_t)>;
     static UpperMac UpperMacOf(std::u16string_view mac);
     std::unordered_map<UpperMac, MacPlaces, UpperMac::Hash> m_placesOfMac;
+    // Beside m_shown, by position: the places of the entry's MAC text (null for an entry without
+    // one). A position keeps its MAC text while the table is shown, so with 100,000 devices a pass
+    // finds a row without a look-up in the map, which costs cache misses.
+    std::vector<MacPlaces*> m_placesAt;
     // Rows added since the last change was found, which show upper-cased texts until the next
     // pass that finds a change rewrites them as stored.
     std::vector<const MacPlaces*> m_newRows;
