@@ -4,9 +4,14 @@
 #include "base/log.h"
 #include "base/wide_format.h"
 
+#include <algorithm>
+#include <cerrno>
 #include <chrono>
 #include <cstring>
 #include <utility>
+
+#include <sys/resource.h>
+#include <unistd.h>
 
 namespace {
 
@@ -16,6 +21,23 @@ constexpr std::size_t kLengthPrefixSize = sizeof(std::uint16_t);
 // keeps up finds one line each time, and every line of a burst costs its logger a wake-up of
 // the sender (a system call) on top of the line itself; a line then waits at most this long.
 constexpr auto kGatherTime = std::chrono::milliseconds(1);
+// How much lower than its process the sender runs. During a burst of answers it had a core's
+// worth of sends to make, taken from the receive thread and the worker it reports on; yielding
+// to them, it sends what it can and the queue counts what it drops, as it already did.
+constexpr int kSenderNiceness = 10;
+constexpr int kMaxNiceness = 19;
+
+void YieldToTheWork()
+{
+#ifdef __linux__
+    // On Linux a nice value belongs to the thread named by its id; raising it needs no right.
+    const auto self = static_cast<id_t>(gettid());
+    errno = 0;
+    const int nice = getpriority(PRIO_PROCESS, self);
+    if (errno == 0)
+        setpriority(PRIO_PROCESS, self, std::min(nice + kSenderNiceness, kMaxNiceness));
+#endif
+}
 
 } // namespace
 
@@ -79,6 +101,7 @@ std::uint64_t CLogSendQueue::DroppedLines()
 
 void CLogSendQueue::Run()
 {
+    YieldToTheWork();
     for (;;) {
         {
             std::unique_lock lock(m_lock);

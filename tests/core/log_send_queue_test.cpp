@@ -6,11 +6,16 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <chrono>
 #include <condition_variable>
 #include <mutex>
 #include <string>
 #include <thread>
 #include <vector>
+
+#include <sys/resource.h>
+#include <unistd.h>
 
 namespace {
 
@@ -157,6 +162,26 @@ TEST(LogSendQueueTest, DestructionSendsWhatIsStillQueued)
         recorder.Open();
     }
     EXPECT_EQ(recorder.Sent(), (std::vector<std::string>{"first", "second", "third"}));
+}
+
+// The sending thread runs below the threads that log: in a burst its sends would otherwise take a
+// core from the receive thread and the worker.
+TEST(LogSendQueueTest, TheSenderYieldsToTheThreadsThatLog)
+{
+    const int own = getpriority(PRIO_PROCESS, static_cast<id_t>(gettid()));
+    std::mutex lock;
+    std::condition_variable sent;
+    int senderNice = -100;
+    CLogSendQueue queue([&](const char*, int length) {
+        std::lock_guard guard(lock);
+        senderNice = getpriority(PRIO_PROCESS, static_cast<id_t>(gettid()));
+        sent.notify_one();
+        return length;
+    });
+    ASSERT_EQ(queue.Post("line", 4), 4);
+    std::unique_lock wait(lock);
+    ASSERT_TRUE(sent.wait_for(wait, std::chrono::seconds(10), [&] { return senderNice != -100; }));
+    EXPECT_EQ(senderNice, std::min(own + 10, 19));
 }
 
 } // namespace
