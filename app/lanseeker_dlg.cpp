@@ -401,6 +401,20 @@ void CLanSeekerDlg::ContinueDeviceList()
         if (std::chrono::steady_clock::now() >= until)
             break;
     }
+    // A long fill is over, and with it the burst of answers that brought it: what the burst's
+    // queue and the passes freed goes back before the next burst spreads over it.
+    if (!m_listUpdater->HasPendingEntries())
+        GiveFreedMemoryBack();
+}
+
+void CLanSeekerDlg::GiveFreedMemoryBack()
+{
+#ifdef __GLIBC__
+    // A long list leaves hundreds of thousands of small freed blocks, which the allocator
+    // otherwise gathers up in the middle of the next list pass; gather them here, and give the
+    // memory back.
+    malloc_trim(0);
+#endif
 }
 
 bool CLanSeekerDlg::IsDeviceListCurrent() const
@@ -430,12 +444,7 @@ QString CLanSeekerDlg::OnlineCountText() const
 void CLanSeekerDlg::ClearList()
 {
     m_listUpdater->Clear();
-#ifdef __GLIBC__
-    // A long list leaves hundreds of thousands of small freed blocks, which the allocator
-    // otherwise gathers up in the middle of the next list pass; gather them here, and give the
-    // memory back.
-    malloc_trim(0);
-#endif
+    GiveFreedMemoryBack();
     ShowOnlineCount(0);
     m_pSettingDlg->hide();
 }

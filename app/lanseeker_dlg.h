@@ -73,6 +73,7 @@ private:
     void ClearList();
     void ShowOnlineCount(int count);
     void ContinueDeviceList();
+    static void GiveFreedMemoryBack();
     // A Discover, which also ends the health round the answers to the previous one made.
     void Discover();
     // The Export of a workbook, once its file name is settled. device_list_export.cpp
