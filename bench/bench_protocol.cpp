@@ -104,6 +104,21 @@ void BM_DecryptPayload(benchmark::State& state)
 }
 BENCHMARK(BM_DecryptPayload);
 
+// The receive path's decrypt: the text read where it was decrypted, not moved to the front.
+void BM_DecryptInPlace(benchmark::State& state)
+{
+    const auto& envelope = Envelope();
+    auto work = WorkBuffer();
+    const int length = static_cast<int>(envelope.size());
+    for (auto _ : state) {
+        std::memcpy(work.data(), envelope.data(), envelope.size());
+        benchmark::DoNotOptimize(DecryptInPlace(work.data(), kAnyDeviceKey, length));
+        benchmark::ClobberMemory();
+    }
+    state.SetBytesProcessed(state.iterations() * length);
+}
+BENCHMARK(BM_DecryptInPlace);
+
 void BM_BareEvpDecrypt(benchmark::State& state)
 {
     const auto& envelope = Envelope();
