@@ -90,47 +90,38 @@ std::vector<std::uint8_t> WorkBuffer()
     return work;
 }
 
-void BM_DecryptPayload(benchmark::State& state)
+// Decrypts a fresh copy of the envelope each round with `decrypt(work, length)`.
+template <class Decrypt> void DecryptRounds(benchmark::State& state, Decrypt decrypt)
 {
     const auto& envelope = Envelope();
     auto work = WorkBuffer();
     const int length = static_cast<int>(envelope.size());
     for (auto _ : state) {
         std::memcpy(work.data(), envelope.data(), envelope.size());
-        benchmark::DoNotOptimize(DecryptPayload(work.data(), work.data(), kAnyDeviceKey, length));
+        benchmark::DoNotOptimize(decrypt(work.data(), length));
         benchmark::ClobberMemory();
     }
     state.SetBytesProcessed(state.iterations() * length);
+}
+
+void BM_DecryptPayload(benchmark::State& state)
+{
+    DecryptRounds(
+        state, [](std::uint8_t* work, int length) { return DecryptPayload(work, work, kAnyDeviceKey, length); });
 }
 BENCHMARK(BM_DecryptPayload);
 
 // The receive path's decrypt: the text read where it was decrypted, not moved to the front.
 void BM_DecryptInPlace(benchmark::State& state)
 {
-    const auto& envelope = Envelope();
-    auto work = WorkBuffer();
-    const int length = static_cast<int>(envelope.size());
-    for (auto _ : state) {
-        std::memcpy(work.data(), envelope.data(), envelope.size());
-        benchmark::DoNotOptimize(DecryptInPlace(work.data(), kAnyDeviceKey, length));
-        benchmark::ClobberMemory();
-    }
-    state.SetBytesProcessed(state.iterations() * length);
+    DecryptRounds(state, [](std::uint8_t* work, int length) { return DecryptInPlace(work, kAnyDeviceKey, length); });
 }
 BENCHMARK(BM_DecryptInPlace);
 
 void BM_BareEvpDecrypt(benchmark::State& state)
 {
-    const auto& envelope = Envelope();
-    auto work = WorkBuffer();
-    const int length = static_cast<int>(envelope.size());
     BareDecryptor decryptor;
-    for (auto _ : state) {
-        std::memcpy(work.data(), envelope.data(), envelope.size());
-        benchmark::DoNotOptimize(decryptor.Decrypt(work.data(), length));
-        benchmark::ClobberMemory();
-    }
-    state.SetBytesProcessed(state.iterations() * length);
+    DecryptRounds(state, [&decryptor](std::uint8_t* work, int length) { return decryptor.Decrypt(work, length); });
 }
 BENCHMARK(BM_BareEvpDecrypt);
 
