@@ -111,13 +111,6 @@ void BM_DecryptPayload(benchmark::State& state)
 }
 BENCHMARK(BM_DecryptPayload);
 
-// The receive path's decrypt: the text read where it was decrypted, not moved to the front.
-void BM_DecryptInPlace(benchmark::State& state)
-{
-    DecryptRounds(state, [](std::uint8_t* work, int length) { return DecryptInPlace(work, kAnyDeviceKey, length); });
-}
-BENCHMARK(BM_DecryptInPlace);
-
 void BM_BareEvpDecrypt(benchmark::State& state)
 {
     BareDecryptor decryptor;

@@ -1,5 +1,5 @@
-// Fuzz target: the cipher envelope's decrypt on any bytes, in place, where it lies and into
-// another buffer, and the round trip of any text through encrypt and decrypt.
+// Fuzz target: the cipher envelope's decrypt on any bytes, in place and into another buffer, and
+// the round trip of any text through encrypt and decrypt.
 // Input: one byte (bits 0-1 key, bit 2 round trip, bit 3 with IV prefix), then the bytes.
 #include "fuzz/fuzz_check.h"
 #include "fuzz/fuzz_key.h"
@@ -18,17 +18,8 @@ void Decrypt(const std::uint8_t* bytes, std::size_t size, std::u16string_view ke
     // In place, as the parsers decrypt: the buffer holds the bytes and one zero after them.
     std::vector<std::uint8_t> buffer(bytes, bytes + size);
     buffer.push_back(0);
-    const bool decrypted = DecryptPayload(buffer.data(), buffer.data(), key, length) == 0;
-    if (decrypted)
+    if (DecryptPayload(buffer.data(), buffer.data(), key, length) == 0)
         FUZZ_CHECK(std::memchr(buffer.data(), 0, buffer.size()) != nullptr);
-    // Where it lies, as the parsers read it: the same text, or the same failure.
-    std::vector<std::uint8_t> inPlace(bytes, bytes + size);
-    inPlace.push_back(0);
-    const DECRYPTED_TEXT_T text = DecryptInPlace(inPlace.data(), key, length);
-    FUZZ_CHECK((text.text != nullptr) == decrypted);
-    if (decrypted)
-        FUZZ_CHECK(text.length == std::strlen(reinterpret_cast<const char*>(buffer.data()))
-            && std::memcmp(text.text, buffer.data(), text.length) == 0);
     std::vector<std::uint8_t> output(size + 1, 0xAA);
     if (DecryptPayload(bytes, output.data(), key, length) == 0)
         FUZZ_CHECK(

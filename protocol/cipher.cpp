@@ -148,71 +148,38 @@ int EncryptPayload(const std::uint8_t* plaintext, std::uint8_t* output, std::u16
     return 0;
 }
 
-namespace {
-
-// Where an envelope's ciphertext lies and the IV it starts from. Only whole blocks count; a
-// trailing partial block is ignored.
-struct CIPHERTEXT_T {
-    bool ok = false; // false for a prefixed envelope shorter than its prefix
-    std::size_t offset = 0;
-    std::size_t blocks = 0; // bytes in whole blocks
-    std::uint8_t iv[kIvSize] = {};
-};
-
-CIPHERTEXT_T FindCiphertext(const std::uint8_t* envelope, int length)
-{
-    CIPHERTEXT_T found;
-    const std::size_t size = length > 0 ? static_cast<std::size_t>(length) : 0;
-    if (HasEnvelopeMagic(envelope, size)) {
-        if (size < kEnvelopePrefixSize)
-            return found;
-        std::memcpy(found.iv, envelope + kEnvelopeMagicSize, kIvSize);
-        found.offset = kEnvelopePrefixSize;
-    }
-    found.blocks = (size - found.offset) / kBlockSize * kBlockSize;
-    found.ok = true;
-    return found;
-}
-
-// The text ends at its first zero byte (the padding, or a zero inside the plaintext).
-std::size_t TextLength(const std::uint8_t* plaintext, std::size_t blocks)
-{
-    const void* end = std::memchr(plaintext, 0, blocks);
-    return end ? static_cast<std::size_t>(static_cast<const std::uint8_t*>(end) - plaintext) : blocks;
-}
-
-} // namespace
-
 int DecryptPayload(const std::uint8_t* input, std::uint8_t* output, std::u16string_view keyString, int length)
 {
     if (!input || !output)
         return -1;
-    const CIPHERTEXT_T ciphertext = FindCiphertext(input, length);
-    if (!ciphertext.ok) {
+    const std::size_t size = length > 0 ? static_cast<std::size_t>(length) : 0;
+    std::uint8_t iv[kIvSize] = {};
+    const std::uint8_t* ciphertext = input;
+    std::size_t cipherLength = size;
+    if (HasEnvelopeMagic(input, size)) {
+        if (size < kEnvelopePrefixSize) {
+            output[0] = 0;
+            return -1;
+        }
+        std::memcpy(iv, input + kEnvelopeMagicSize, kIvSize);
+        ciphertext = input + kEnvelopePrefixSize;
+        cipherLength = size - kEnvelopePrefixSize;
+    }
+    // Whole blocks only; a trailing partial block is ignored. Moving the ciphertext to the
+    // front of `output` first lets it be decrypted in place even when `output` is `input`.
+    const std::size_t blocks = cipherLength / kBlockSize * kBlockSize;
+    if (output != ciphertext)
+        std::memmove(output, ciphertext, blocks);
+    if (!RunCipher(keyString, Direction::Decrypt, iv, output, blocks)) {
         output[0] = 0;
         return -1;
     }
-    // Moving the ciphertext to the front of `output` first lets it be decrypted in place even
-    // when `output` is `input`.
-    if (output != input + ciphertext.offset)
-        std::memmove(output, input + ciphertext.offset, ciphertext.blocks);
-    if (!RunCipher(keyString, Direction::Decrypt, ciphertext.iv, output, ciphertext.blocks)) {
-        output[0] = 0;
-        return -1;
-    }
-    output[TextLength(output, ciphertext.blocks)] = 0;
+    // The text ends at its first zero byte (the padding, or a zero inside the plaintext).
+    const void* end = std::memchr(output, 0, blocks);
+    const std::size_t textLength
+        = end ? static_cast<std::size_t>(static_cast<const std::uint8_t*>(end) - output) : blocks;
+    output[textLength] = 0;
     return 0;
-}
-
-DECRYPTED_TEXT_T DecryptInPlace(std::uint8_t* envelope, std::u16string_view keyString, int length)
-{
-    if (!envelope)
-        return {};
-    const CIPHERTEXT_T ciphertext = FindCiphertext(envelope, length);
-    std::uint8_t* const text = envelope + ciphertext.offset;
-    if (!ciphertext.ok || !RunCipher(keyString, Direction::Decrypt, ciphertext.iv, text, ciphertext.blocks))
-        return {};
-    return {text, TextLength(text, ciphertext.blocks)};
 }
 
 bool HasEnvelopeMagic(const std::uint8_t* body, std::size_t length)

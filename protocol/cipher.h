@@ -22,14 +22,5 @@ int EncryptPayload(const std::uint8_t* plaintext, std::uint8_t* output, std::u16
 // `length` is read; a prefixed envelope shorter than 24 bytes gives an empty text and -1.
 int DecryptPayload(const std::uint8_t* input, std::uint8_t* output, std::u16string_view keyString, int length);
 
-// The same where the envelope lies: the text stays where its ciphertext was (behind the prefix,
-// when there is one) and is not terminated, so the receive path reads it without moving it
-// first. `text` is null where DecryptPayload gives -1.
-struct DECRYPTED_TEXT_T {
-    std::uint8_t* text = nullptr;
-    std::size_t length = 0; // up to the first zero byte
-};
-DECRYPTED_TEXT_T DecryptInPlace(std::uint8_t* envelope, std::u16string_view keyString, int length);
-
 // True when the bytes begin with the envelope magic.
 bool HasEnvelopeMagic(const std::uint8_t* body, std::size_t length);

@@ -77,23 +77,14 @@ const ReplyElement* LoadMessage(
     const char16_t* operation, std::uint8_t* body, int length, bool decrypt, std::u16string_view keyString)
 {
     const std::size_t size = length > 0 ? static_cast<std::size_t>(length) : 0;
-    std::uint8_t* text = body;
-    std::size_t textLength = 0;
-    if (decrypt) {
-        // Read where it was decrypted; an undecryptable body leaves an empty text.
-        const DECRYPTED_TEXT_T decrypted = DecryptInPlace(body, keyString, length);
-        if (decrypted.text != nullptr) {
-            text = decrypted.text;
-            textLength = decrypted.length;
-        }
-    } else {
-        const void* zero = std::memchr(body, 0, size);
-        textLength = zero ? static_cast<std::size_t>(static_cast<const std::uint8_t*>(zero) - body) : size;
-    }
-    textLength = NormaliseLineEnds(text, textLength);
+    if (decrypt)
+        DecryptPayload(body, body, keyString, length); // an undecryptable body leaves an empty text
+    const void* zero = std::memchr(body, 0, size);
+    std::size_t textLength = zero ? static_cast<std::size_t>(static_cast<const std::uint8_t*>(zero) - body) : size;
+    textLength = NormaliseLineEnds(body, textLength);
 
     ReplyTree& tree = ThreadTree();
-    switch (ReadReply({reinterpret_cast<const char*>(text), textLength}, tree)) {
+    switch (ReadReply({reinterpret_cast<const char*>(body), textLength}, tree)) {
     case ReplyDocumentStatus::NotXml:
         LogError(u"%s:XML LoadBuffer failed.", operation);
         return nullptr;

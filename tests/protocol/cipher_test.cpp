@@ -31,8 +31,7 @@ Bytes Encrypt(const std::string& text, std::u16string_view key, bool withIv)
     return buffer;
 }
 
-// Decrypts a copy of `envelope` (with the zero byte after it that receivers provide) both ways:
-// to the front of the buffer, and where it lies, as the parsers read it; the two must agree.
+// Decrypts a copy of `envelope` (with the zero byte after it that receivers provide).
 std::string Decrypt(const Bytes& envelope, std::u16string_view key, int* result = nullptr)
 {
     Bytes buffer(envelope);
@@ -40,14 +39,7 @@ std::string Decrypt(const Bytes& envelope, std::u16string_view key, int* result 
     const int rc = DecryptPayload(buffer.data(), buffer.data(), key, static_cast<int>(envelope.size()));
     if (result)
         *result = rc;
-    const std::string text = reinterpret_cast<const char*>(buffer.data());
-    Bytes inPlace(envelope);
-    inPlace.push_back(0);
-    const DECRYPTED_TEXT_T decrypted = DecryptInPlace(inPlace.data(), key, static_cast<int>(envelope.size()));
-    EXPECT_EQ(decrypted.text != nullptr, rc == 0);
-    if (decrypted.text != nullptr)
-        EXPECT_EQ(std::string(reinterpret_cast<const char*>(decrypted.text), decrypted.length), text);
-    return text;
+    return reinterpret_cast<const char*>(buffer.data());
 }
 
 Bytes FromHex(const std::string& hex)
