@@ -90,61 +90,56 @@ std::vector<std::uint8_t> WorkBuffer()
     return work;
 }
 
-// Decrypts a fresh copy of the envelope each round with `decrypt(work, length)`.
-template <class Decrypt> void DecryptRounds(benchmark::State& state, Decrypt decrypt)
+// Runs `round(work, length)` on a fresh copy of the envelope (with the zero byte receivers
+// provide after it) each round; `round` keeps its result from being optimised away.
+template <class Round> void EnvelopeRounds(benchmark::State& state, Round round)
 {
     const auto& envelope = Envelope();
     auto work = WorkBuffer();
     const int length = static_cast<int>(envelope.size());
     for (auto _ : state) {
         std::memcpy(work.data(), envelope.data(), envelope.size());
-        benchmark::DoNotOptimize(decrypt(work.data(), length));
+        round(work.data(), length);
         benchmark::ClobberMemory();
     }
-    state.SetBytesProcessed(state.iterations() * length);
 }
 
 void BM_DecryptPayload(benchmark::State& state)
 {
-    DecryptRounds(
-        state, [](std::uint8_t* work, int length) { return DecryptPayload(work, work, kAnyDeviceKey, length); });
+    EnvelopeRounds(state, [](std::uint8_t* work, int length) {
+        benchmark::DoNotOptimize(DecryptPayload(work, work, kAnyDeviceKey, length));
+    });
+    state.SetBytesProcessed(state.iterations() * static_cast<std::int64_t>(Envelope().size()));
 }
 BENCHMARK(BM_DecryptPayload);
 
 void BM_BareEvpDecrypt(benchmark::State& state)
 {
     BareDecryptor decryptor;
-    DecryptRounds(state, [&decryptor](std::uint8_t* work, int length) { return decryptor.Decrypt(work, length); });
+    EnvelopeRounds(state,
+        [&decryptor](std::uint8_t* work, int length) { benchmark::DoNotOptimize(decryptor.Decrypt(work, length)); });
+    state.SetBytesProcessed(state.iterations() * static_cast<std::int64_t>(Envelope().size()));
 }
 BENCHMARK(BM_BareEvpDecrypt);
 
 void BM_ParseDiscoverAckMsg(benchmark::State& state)
 {
-    const auto& envelope = Envelope();
-    auto work = WorkBuffer();
-    const int length = static_cast<int>(envelope.size());
     DISCOVER_ACK_T record;
-    for (auto _ : state) {
-        std::memcpy(work.data(), envelope.data(), envelope.size());
-        if (CMsgHandle::ParseDiscoverAckMsg(work.data(), &record, length, 2) != 0)
+    EnvelopeRounds(state, [&](std::uint8_t* work, int length) {
+        if (CMsgHandle::ParseDiscoverAckMsg(work, &record, length, 2) != 0)
             state.SkipWithError("parse failed");
         benchmark::DoNotOptimize(record);
-    }
+    });
 }
 BENCHMARK(BM_ParseDiscoverAckMsg);
 
 // The bare parse and walk: one reused document, every element of Params visited and its text read.
 void BM_BareDecryptAndTinyxml2(benchmark::State& state)
 {
-    const auto& envelope = Envelope();
-    auto work = WorkBuffer();
-    const int length = static_cast<int>(envelope.size());
     BareDecryptor decryptor;
     tinyxml2::XMLDocument document;
-    for (auto _ : state) {
-        std::memcpy(work.data(), envelope.data(), envelope.size());
-        const char* text = decryptor.Decrypt(work.data(), length);
-        if (document.Parse(text) != tinyxml2::XML_SUCCESS)
+    EnvelopeRounds(state, [&](std::uint8_t* work, int length) {
+        if (document.Parse(decryptor.Decrypt(work, length)) != tinyxml2::XML_SUCCESS)
             state.SkipWithError("parse failed");
         std::size_t total = 0;
         const tinyxml2::XMLElement* root = document.FirstChildElement();
@@ -156,46 +151,38 @@ void BM_BareDecryptAndTinyxml2(benchmark::State& state)
                     total += std::strlen(value);
         }
         benchmark::DoNotOptimize(total);
-    }
+    });
 }
 BENCHMARK(BM_BareDecryptAndTinyxml2);
 
 // The reply's text up to its padding, as the parsers hand it to the readers.
-std::string_view DecryptedText(BareDecryptor& decryptor, std::vector<std::uint8_t>& work, int length)
+std::string_view DecryptedText(BareDecryptor& decryptor, std::uint8_t* work, int length)
 {
-    const char* text = decryptor.Decrypt(work.data(), length);
+    const char* text = decryptor.Decrypt(work, length);
     return {text, std::strlen(text)};
 }
 
 void BM_BareDecryptAndPlainReader(benchmark::State& state)
 {
-    const auto& envelope = Envelope();
-    auto work = WorkBuffer();
-    const int length = static_cast<int>(envelope.size());
     BareDecryptor decryptor;
     ReplyTree tree;
-    for (auto _ : state) {
-        std::memcpy(work.data(), envelope.data(), envelope.size());
+    EnvelopeRounds(state, [&](std::uint8_t* work, int length) {
         if (!ReadPlainReply(DecryptedText(decryptor, work, length), tree))
             state.SkipWithError("not read");
         benchmark::DoNotOptimize(tree);
-    }
+    });
 }
 BENCHMARK(BM_BareDecryptAndPlainReader);
 
 void BM_BareDecryptAndTinyxml2Tree(benchmark::State& state)
 {
-    const auto& envelope = Envelope();
-    auto work = WorkBuffer();
-    const int length = static_cast<int>(envelope.size());
     BareDecryptor decryptor;
     ReplyTree tree;
-    for (auto _ : state) {
-        std::memcpy(work.data(), envelope.data(), envelope.size());
+    EnvelopeRounds(state, [&](std::uint8_t* work, int length) {
         if (ReadReplyDocument(DecryptedText(decryptor, work, length), tree) != ReplyDocumentStatus::Read)
             state.SkipWithError("not read");
         benchmark::DoNotOptimize(tree);
-    }
+    });
 }
 BENCHMARK(BM_BareDecryptAndTinyxml2Tree);
 
@@ -203,13 +190,9 @@ BENCHMARK(BM_BareDecryptAndTinyxml2Tree);
 // the bare tinyxml2 walk reads.
 void BM_BareDecryptAndPugixml(benchmark::State& state)
 {
-    const auto& envelope = Envelope();
-    auto work = WorkBuffer();
-    const int length = static_cast<int>(envelope.size());
     BareDecryptor decryptor;
     pugi::xml_document document;
-    for (auto _ : state) {
-        std::memcpy(work.data(), envelope.data(), envelope.size());
+    EnvelopeRounds(state, [&](std::uint8_t* work, int length) {
         const std::string_view text = DecryptedText(decryptor, work, length);
         if (!document.load_buffer_inplace(
                 const_cast<char*>(text.data()), text.size(), pugi::parse_default | pugi::parse_ws_pcdata_single))
@@ -219,7 +202,7 @@ void BM_BareDecryptAndPugixml(benchmark::State& state)
             for (const pugi::xml_node p : params.children())
                 total += std::strlen(p.child_value());
         benchmark::DoNotOptimize(total);
-    }
+    });
 }
 BENCHMARK(BM_BareDecryptAndPugixml);
 
